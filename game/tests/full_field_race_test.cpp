@@ -35,6 +35,7 @@
 #include "engine/camera.hpp"
 #include "engine/obj_main.hpp"
 #include "engine/rceng.hpp"
+#include "engine/road_records.hpp"
 #include "engine/timer.hpp"
 #include "game/ai/ai_common.hpp"
 #include "game/ai/ai_manager.hpp"
@@ -90,6 +91,10 @@ constexpr float kContactGap = 2.0f;
 constexpr float kLongestContact = 5.0f;
 // The longest a traffic car may stand behind a finished car (the game's seconds).
 constexpr float kLongestQueued = 30.0f;
+// Slower than this (metres a second) a traffic car moving along an open road crawls; the
+// longest it may crawl so (the game's seconds).
+constexpr float kCrawlSpeed = 3.0f;
+constexpr float kLongestCrawl = 30.0f;
 // The longest a traffic car set back on its wheels while the player races may stand before
 // it drives on (the game's seconds).
 constexpr float kLongestStanding = 30.0f;
@@ -232,6 +237,13 @@ struct Figures {
     float queued_turn = 0.0f;       // and how far it was turned from the traffic car's heading (degrees)
     int queued_beside = -1;         // the car of the field nearest that finished car (the player's: -2)
     float queued_beside_at[3] = {}; // where it stood
+    // The longest a traffic car drove along at a crawl with no car of the field in its way:
+    // which car, from when, where it began and its speed then.
+    std::int64_t crawl_ms = 0;
+    int crawl_car = -1;
+    std::int64_t crawl_from_ms = -1;
+    float crawl_at[3] = {};
+    float crawl_speed = 0.0f;
     // Before the player's finish, the longest a traffic car stood once set back on its wheels
     // (from then until it first drove, or to the player's finish): which car, from when,
     // where, how far it was turned from the road's way there (degrees) and how far from the
@@ -261,8 +273,10 @@ struct Watch {
     // The pairs of cars in contact at the last step (the lower car first), with their stretch.
     std::map<std::pair<int, int>, Figures::Contact> touching;
     std::int64_t queued_since[kMaxObjects] = {}; // standing behind a finished car since (0: not)
-    bool lay_over[kMaxObjects] = {};             // on its side or roof at the last step
-    Figures::Standing standing[kMaxObjects];     // set back on its wheels and not yet driven (from_ms -1: none)
+    std::int64_t crawl_since[kMaxObjects] = {};  // crawling with its way clear since (0: not)
+    D3DVECTOR crawl_from[kMaxObjects] = {};
+    bool lay_over[kMaxObjects] = {};         // on its side or roof at the last step
+    Figures::Standing standing[kMaxObjects]; // set back on its wheels and not yet driven (from_ms -1: none)
 };
 Watch* g_Watch = nullptr;
 
@@ -636,9 +650,52 @@ void watch_cars_leaving_play(Figures::Vanished& out)
     }
 }
 
+// The traffic cars driving (their agents in DRIVING) at a crawl, above 1 m/s and below
+// kCrawlSpeed, with no car of the field in their way (their outline carried on 50 m along
+// their heading): the longest such stretch of any of them. A car held by another ahead of it
+// moves at that car's pace; one with its way clear crawls by its own choice.
+void watch_crawling_traffic(Watch& w)
+{
+    Figures& f = w.f;
+    const std::int64_t now = game_ms();
+    const std::vector<FieldCar> cars = field_cars();
+    for (const FieldCar& c : cars) {
+        if (c.entry < AI_FIRST_TRAFFIC || agent_state(c.entry) != DRIVING)
+            continue;
+        const RealObject& body = *main_objects[c.car].m_physics;
+        const D3DVECTOR v = body.GetVelocity();
+        const float speed = std::hypot(v.x, v.z);
+        const Outline way = way_ahead(c.outline, 500.0f);
+        const bool held = std::any_of(cars.begin(), cars.end(), [&](const FieldCar& o) {
+            return o.car != c.car && outlines_meet(way, o.outline, 0.0f);
+        });
+        if (speed <= 1.0f || speed >= kCrawlSpeed || held) {
+            w.crawl_since[c.car] = 0;
+            continue;
+        }
+        if (w.crawl_since[c.car] == 0) {
+            w.crawl_since[c.car] = now;
+            w.crawl_from[c.car] = body.GetPosition();
+        }
+        if (now - w.crawl_since[c.car] > f.crawl_ms) {
+            f.crawl_ms = now - w.crawl_since[c.car];
+            f.crawl_car = c.car;
+            f.crawl_from_ms = w.crawl_since[c.car];
+            copy(w.crawl_from[c.car], f.crawl_at);
+            f.crawl_speed = speed;
+        }
+    }
+}
+
 // The traffic cars that stand (below 1 m/s) with a finished racer's car or the player's past
-// the line ahead of them, up to 50 m along their heading and 6 m across it (the first of a
-// queue behind it or one further back): the longest such stretch of any of them.
+// the line ahead of them, up to 50 m along their heading, in their lane (less than 2.5 m
+// across the road from them) or in their way (its outline meeting theirs carried on 50 m
+// along their heading): the first of a queue behind it or one further back. The longest such
+// stretch of any of them. Across is measured along the road, not the traffic car's heading: a
+// car turned a few degrees from the lanes would count a car 50 m on in the lane beside. A car
+// in the lane beside does not hold it, unless it reaches into the way: a racer turned round
+// and standing 2.9 m across the road, its outline in the way of a traffic car 28 m behind it,
+// held that car there.
 void watch_traffic_behind_finished_racers(Watch& w)
 {
     Figures& f = w.f;
@@ -652,16 +709,30 @@ void watch_traffic_behind_finished_racers(Watch& w)
         const D3DVECTOR v = body.GetVelocity(), p = body.GetPosition();
         const D3DMATRIX m = body.GetMatrix();
         const float fl = std::hypot(m._31, m._33);
+        Outline outline;
+        const bool has_way = outline_of(car, outline);
+        const Outline way = way_ahead(outline, 500.0f);
+        // The nearest finished car ahead in its lane or way is the one it stands behind.
         bool queued = false;
         int behind = -1;
+        float nearest_along = 500.0f;
         const auto ahead_of_it = [&](int finished) {
-            if (queued || fl <= 0.0f || !used_car(finished))
+            if (fl <= 0.0f || !used_car(finished))
                 return;
             const D3DVECTOR q = main_objects[finished].m_physics->GetPosition();
             const float along = ((q.x - p.x) * m._31 + (q.z - p.z) * m._33) / fl;
-            const float across = ((q.x - p.x) * m._33 - (q.z - p.z) * m._31) / fl;
-            queued = along > 0.0f && along < 500.0f && std::fabs(across) < 60.0f;
-            behind = finished;
+            const int chunk = main_objects[finished].m_chunk;
+            if (chunk < 0 || chunk >= g_road.chunk_count())
+                return;
+            const D3DVECTOR& lateral = g_road.chunk(chunk).m_lateral;
+            const float across = (q.x - p.x) * lateral.x + (q.z - p.z) * lateral.z;
+            Outline o;
+            const bool in_way = has_way && outline_of(finished, o) && outlines_meet(way, o, 0.0f);
+            if (along > 0.0f && along < nearest_along && (std::fabs(across) < 25.0f || in_way)) {
+                queued = true;
+                nearest_along = along;
+                behind = finished;
+            }
         };
         for (std::size_t r = 0; r < g_RacerInfo.size(); ++r)
             if (g_RacerInfo[r].finished != 0)
@@ -856,6 +927,7 @@ void watch_step()
     watch_exits(w);
     watch_cars_leaving_play(f.vanished);
     watch_traffic_behind_finished_racers(w);
+    watch_crawling_traffic(w);
     watch_righted_traffic(w);
     w.parts.step(f.parts);
     check_field(w);
@@ -948,6 +1020,11 @@ constexpr FieldRace kWithBothCops{
 constexpr FieldRace kInTweakMode{"InTweakMode", nullptr, 1, false, false, kScript, true, false, true};
 constexpr FieldRace kWithTheSpeedLimitsLowered{
     "WithTheSpeedLimitsLowered", nullptr, 1, false, false, kScript, false, true, true};
+// The speed limits lowered over one lap in the 320 x 200 window: a slow driver cruising at a
+// crawl held the cars behind it, and a police car out of its chase stood waiting to pass just
+// ahead of the player's held car.
+constexpr FieldRace kWithTheSpeedLimitsLoweredOverOneLap{
+    "WithTheSpeedLimitsLoweredOverOneLap", "NRLAPS=1 RESOLUTION=0", 1, false, false, kScript, false, true, true};
 constexpr FieldRace kWithoutLocalCops{"WithoutLocalCops", "LocalCops=0", 1, false, false, kScript, false, false, true};
 constexpr FieldRace kWithoutTraffic{"WithoutTraffic", "Traffic=0", 1, false, false, kScript, false, false, true};
 constexpr FieldRace kWithFourOpponentsAndBothCops{"WithFourOpponentsAndBothCops",
@@ -1073,8 +1150,6 @@ double RaceSeconds(const Figures& f, std::int64_t ms)
 class FullFieldResult : public FullFieldRace {};
 class FullFieldWatch : public FullFieldRace {};
 class FullFieldDriven : public FullFieldRace {};
-// The driven rows' check that no two cars stay in contact, on the rows where it holds.
-class FullFieldApart : public FullFieldRace {};
 
 // Every copy ended normally, the player and every racer finished by their own laps (no
 // estimate, as its debug log shows), every place is taken once, the player's car is no total
@@ -1391,7 +1466,7 @@ TEST(OverWatch, OnlyACarStillInPlayAndOverAtTheLastStepLiesOverToTheEnd)
 // states as the stretch began, from when, how long, where and how fast the first went; the
 // longest stretch of any pair is printed too. The super cop pursuing the player's car is not
 // counted: it drives at him by design until his race is over.
-TEST_P(FullFieldApart, NoTwoCarsStayInContactForMoreThanFiveSeconds)
+TEST_P(FullFieldDriven, NoTwoCarsStayInContactForMoreThanFiveSeconds)
 {
     const Figures& f = Race().front().f;
     ASSERT_EQ(f.exit_code, 0);
@@ -1443,6 +1518,25 @@ TEST_P(FullFieldDriven, NoTrafficCarStandsMoreThanThirtySecondsBehindAFinishedCa
         << f.queued_behind_at[1] << ", " << f.queued_behind_at[2] << "); the car nearest that one: " << f.queued_beside;
 }
 
+// No traffic car crawls (above 1 m/s, below 3 m/s) for more than 30 s along the road with no
+// car in its way: the cars behind it crawl after it and stand waiting to pass. (With the
+// speed limits lowered a slow driver in the 120 zone cruised at 6 km/h, and a police car out
+// of its chase stood 24 s just ahead of the player's held car until the crawling cars ahead in
+// the lane beside had gone by.) The longest stretch is printed with where it began.
+TEST_P(FullFieldDriven, NoTrafficCarCrawlsAlongAnOpenRoadForMoreThanThirtySeconds)
+{
+    const Figures& f = Race().front().f;
+    ASSERT_EQ(f.exit_code, 0);
+    const auto at = [&](std::int64_t ms) { return RaceSeconds(f, ms); };
+    std::printf("%s: the longest a traffic car crawled with its way clear: %.1f s (car %d from %.1f s at (%.0f, %.0f, "
+                "%.0f), at %.1f m/s)\n",
+                GetParam().name, static_cast<double>(f.crawl_ms) / 1000.0, f.crawl_car, at(f.crawl_from_ms),
+                static_cast<double>(f.crawl_at[0]), static_cast<double>(f.crawl_at[1]),
+                static_cast<double>(f.crawl_at[2]), static_cast<double>(f.crawl_speed));
+    EXPECT_LE(f.crawl_ms, static_cast<std::int64_t>(kLongestCrawl * 1000))
+        << "car " << f.crawl_car << " crawled from " << at(f.crawl_from_ms) << " s";
+}
+
 // While the player races, a traffic car set back on its wheels after it lay on its side or
 // roof drives on within 30 s (one set on its wheels across the road, its way behind its side,
 // stood there for good, a car behind it in the lane and the player's car behind both). The
@@ -1470,19 +1564,10 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldResult, ::testing::Values(kAsGenerated,
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldWatch, ::testing::Values(kWithoutTheHorn), kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
-                                           kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
+                                           kInTweakMode, kWithTheSpeedLimitsLowered,
+                                           kWithTheSpeedLimitsLoweredOverOneLap, kWithoutLocalCops, kWithoutTraffic,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
                                            kWithThePlayerAt60AndBothCops, kInOneLap),
                          kRowName);
-INSTANTIATE_TEST_SUITE_P(Field, FullFieldApart,
-                         ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
-                                           kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
-                                           kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
-                                           kWithThePlayerAt60AndBothCops, kInOneLap),
-                         kRowName);
-// Disabled in tweak mode, where two cars still stay in contact: a traffic car that followed a
-// finished racer 1 m behind at 18 m/s runs into it as it stops and stands 7 s against it. Run
-// it with --gtest_also_run_disabled_tests --gtest_filter='DISABLED_Field/FullFieldApart.*'.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldApart, ::testing::Values(kInTweakMode), kRowName);
 
 } // namespace

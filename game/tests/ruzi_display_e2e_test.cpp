@@ -982,6 +982,29 @@ PixelBox pixels_in(const Screenshot& s, const RefBox& box)
             first(screen_x(s, box.x1), s.width), first(screen_y(s, box.y1), s.height)};
 }
 
+// Which pixels of a shot lie in one of the dial's marks' boxes.
+std::vector<bool> in_dial_boxes(const Screenshot& s, const std::vector<DialGlyph>& glyphs)
+{
+    std::vector<bool> inside(s.pixels.size(), false);
+    for (const DialGlyph& g : glyphs) {
+        const PixelBox p = pixels_in(s, g.box);
+        for (int y = p.y0; y < p.y1; ++y)
+            for (int x = p.x0; x < p.x1; ++x)
+                inside[static_cast<std::size_t>(y * s.width + x)] = true;
+    }
+    return inside;
+}
+
+// The shot with the scene round the dial's marks' boxes left out (black), as a person reads
+// each mark: inside its black box.
+Screenshot dial_boxes_alone(Screenshot s, const std::vector<bool>& inside)
+{
+    for (std::size_t i = 0; i < s.pixels.size(); ++i)
+        if (!inside[i])
+            s.pixels[i] = 0;
+    return s;
+}
+
 // 30 s into the race the dial's marks read as the figures they stand for, 0 to 10, each
 // place as the nearest of the characters' shapes (a figure the screen draws in a shape of
 // its own, a 4 that shows as a "d" or an 8 as a chequer, reads as some other character).
@@ -991,24 +1014,12 @@ TEST_P(RuziDisplay, TheDialsMarksReadAsTheirFigures)
 {
     std::vector<std::vector<Screenshot>> groups;
     ASSERT_NO_FATAL_FAILURE(Shots(groups));
-    std::vector<Screenshot> boxes = groups[2];
-    std::vector<std::vector<bool>> inside(boxes.size());
-    for (std::size_t k = 0; k < boxes.size(); ++k)
-        inside[k].assign(boxes[k].pixels.size(), false);
     std::vector<DialGlyph> glyphs;
     ASSERT_NO_FATAL_FAILURE(dial_glyphs(m_game, text_scale(groups[2].front()), glyphs));
-    for (const DialGlyph& g : glyphs)
-        for (std::size_t k = 0; k < boxes.size(); ++k) {
-            const PixelBox p = pixels_in(boxes[k], g.box);
-            for (int y = p.y0; y < p.y1; ++y)
-                for (int x = p.x0; x < p.x1; ++x)
-                    inside[k][static_cast<std::size_t>(y * boxes[k].width + x)] = true;
-        }
+    std::vector<Screenshot> boxes;
+    for (const Screenshot& shot : groups[2])
+        boxes.push_back(dial_boxes_alone(shot, in_dial_boxes(shot, glyphs)));
     const auto name_of = [](int mark) { return std::string("STRING_SPEED_") + "0123456789A"[mark]; };
-    for (std::size_t k = 0; k < boxes.size(); ++k)
-        for (std::size_t i = 0; i < boxes[k].pixels.size(); ++i)
-            if (!inside[k][i])
-                boxes[k].pixels[i] = 0;
     for (int mark = 0; mark <= 10; ++mark) {
         const std::string name = name_of(mark);
         const std::string figures = std::to_string(mark);
@@ -1071,13 +1082,15 @@ double brightness(std::uint32_t p)
 }
 
 // At their real size over the road a person reads the dial's marks: 30 s into the race, in
-// each shot as it stands (the scene around the marks left in), each mark reads as its
-// figure, every place on its shape; a ring of black lies round its ink (beside each pixel of
-// its ink, across and corner to corner, only ink of the marks or black), so no stroke runs
-// into the scene; and its ink stands out from the scene beside its box, brighter by a quarter
-// of the scale than half the pixels in the two pixels round the box (a mark drawn about the
-// road's grey reads as a grey smudge at real size, its figures 5 to 8 alike; a streak of rain
-// across the box's edge is not the scene it stands on).
+// each shot as it stands, each mark reads as its figure inside its box (whatever shows in the
+// box left in), every place on its shape; a ring of black lies round its ink (beside each
+// pixel of its ink, across and corner to corner, only ink of the marks or black), so no
+// stroke runs into the scene; and its ink stands out from the scene beside its box, brighter
+// by a quarter of the scale than half the pixels in the two pixels round the box (a mark
+// drawn about the road's grey reads as a grey smudge at real size, its figures 5 to 8 alike;
+// a streak of rain across the box's edge is not the scene it stands on). The scene beyond
+// the ring is not read as the mark: the ring sets it apart (a road's white line along the 9's
+// box, white as the ink of the 256-colour modes, drew its reading a place off).
 TEST_P(RuziDisplay, EachDialMarkReadsAsItsFigureInARingOfBlackOverTheRoad)
 {
     std::vector<std::vector<Screenshot>> groups;
@@ -1089,19 +1102,14 @@ TEST_P(RuziDisplay, EachDialMarkReadsAsItsFigureInARingOfBlackOverTheRoad)
         const Screenshot& shot = groups[2][k];
         SCOPED_TRACE("shot " + std::to_string(k) + " of the race's third group");
         const auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
-        std::vector<bool> in_a_box(shot.pixels.size(), false);
-        for (const DialGlyph& g : glyphs) {
-            const PixelBox p = pixels_in(shot, g.box);
-            for (int y = p.y0; y < p.y1; ++y)
-                for (int x = p.x0; x < p.x1; ++x)
-                    in_a_box[static_cast<std::size_t>(y * shot.width + x)] = true;
-        }
+        const std::vector<bool> in_a_box = in_dial_boxes(shot, glyphs);
+        const Screenshot marks_alone = dial_boxes_alone(shot, in_a_box);
         for (int mark = 0; mark <= 10; ++mark) {
             const std::string name = std::string("STRING_SPEED_") + "0123456789A"[mark];
             const std::string figures = std::to_string(mark);
             const std::uint32_t ink = text_colour(m_game, "ovl_gen.ini", name.c_str(), GetParam().palette);
             const ReadText read =
-                read_text(m_game, {shot}, "ovl_gen.ini", name.c_str(), ink, static_cast<int>(figures.size()));
+                read_text(m_game, {marks_alone}, "ovl_gen.ini", name.c_str(), ink, static_cast<int>(figures.size()));
             EXPECT_EQ(read.text, figures) << name << read.detail;
             EXPECT_EQ(read.worst, 0) << name << " read \"" << read.text << "\"" << read.detail;
             for (const DialGlyph& g : glyphs) {
@@ -3424,8 +3432,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RuziFinishBox,
 // road" pops up on the top line), later switches the invulnerability on (its message made the longest the game has:
 // text 15 takes text 17's words, the top line shows either alike), and looks at the lap rows in the fourth lap, when
 // they hold laps 1 to 3. Shots (Backspace in tweak mode) in three groups: right after each message, and in the fourth
-// lap. At 320 x 200 in 16-bit colour the race runs on to its finish, and a group more is shot between the line and the
-// flag.
+// lap. At 320 x 200 in 16-bit colour the race runs on to its finish, and a group more is shot over the stretch of the
+// race's clock where its line and its flag fall.
 struct TrialMode {
     const char* name;
     const char* resolution;
@@ -3440,9 +3448,10 @@ struct TrialRun {
     int exit_code = -1;
     std::string stderr_text;
     std::vector<std::vector<Screenshot>> groups;
-    std::vector<int> laps; // the completed laps' times in ms, as the race wrote them
-    int track_time = -1;   // the race's time in ms, as the race wrote it
-    std::string longest;   // the longest message's text
+    std::vector<int> laps;                               // the completed laps' times in ms, as the race wrote them
+    int track_time = -1;                                 // the race's time in ms, as the race wrote it
+    std::string longest;                                 // the longest message's text
+    std::vector<std::vector<fs::file_time_type>> stamps; // each shot's time of the script's clock, as the groups
 };
 
 class RuziTimeTrial : public RuziShots, public ::testing::WithParamInterface<TrialMode> {
@@ -3472,11 +3481,16 @@ protected:
         // the first group, between the second and the third, nor after the last: the race
         // runs on there without its 3D drawing, which resumes two seconds before the next shot
         // (the shots are those of the race drawn throughout, pixel for pixel).
-        // Run to the finish, the race crosses the line near 277.2 s and its flag comes some 1.5 s
-        // later: the last group is shot from 0.4 s after the line for 0.7 s.
-        const std::string last = mode.finish ? "draw_3d_off 241000 275600\ndraw_3d_off 279000 4294967295\n"
-                                               "key 277600 08 down\nkey 278300 08 up\nquit 5700\n"
-                                             : "draw_3d_off 241000 4294967295\nquit 4900\n";
+        // Run to the finish, its flag comes 1.5 s after the line. Where the line falls on the
+        // clock follows the race's course (the cars met on the way move it by seconds; near
+        // 274 s): the last group is shot over 20 s round it, a press of a pass or two every
+        // 250 ms from 266 s (some 4 to 8 shots a second).
+        std::string last = "draw_3d_off 241000 4294967295\nquit 4900\n";
+        if (mode.finish) {
+            last = "draw_3d_off 241000 264000\ndraw_3d_off 287000 4294967295\nquit 5900\n";
+            for (int ms = 266000; ms < 286000; ms += 250)
+                last += "key " + std::to_string(ms) + " 08 down\nkey " + std::to_string(ms + 80) + " 08 up\n";
+        }
         script("frame_ms 50\ndrive\ndraw_3d_off 0 18000\ndraw_3d_off 31000 223000\n"
                "key 20000 13 down\nkey 20100 13 up\nkey 20200 08 down\nkey 20300 08 up\n"
                "key 30000 17 down\nkey 30000 32 down\nkey 30000 I down\n"
@@ -3490,7 +3504,7 @@ protected:
         const RunResult r = run();
         run_of_mode.exit_code = r.exit_code;
         run_of_mode.stderr_text = r.stderr_text;
-        run_of_mode.groups = screenshot_groups(m_game, Groups());
+        run_of_mode.groups = screenshot_groups(m_game, Groups(), &run_of_mode.stamps);
         for (int lap = 1; lap <= 3; ++lap) {
             const std::string key = "lap_" + std::to_string(lap) + "_time";
             const std::string ms = get("GAME.INI", "PLAYER", key.c_str());
@@ -3822,10 +3836,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RuziTimeTrial,
                                            TrialMode{"HiColour1600", "9", 1600, 1200}),
                          [](const ::testing::TestParamInfo<TrialMode>& p) { return std::string(p.param.name); });
 
-// The time trial run to its finish: from the step that crosses the line to the flag, in each
-// shot the race time reads the race's time as the race wrote it (its hundredths cut; the frames
-// before the line showed the clock a step, 50 ms, short and the race time stopped there), and
-// the rows the laps 1 to 3 they hold.
+// The time trial run to its finish: between the step that crosses the line and the flag, in
+// each shot the race time reads the race's time as the race wrote it (its hundredths cut; the
+// frames before the line showed the clock a step, 50 ms, short and the race time stopped
+// there), and the rows, read over those shots together (white rain falls on through them, in
+// the rows' light grey), the laps 1 to 3 they hold. The flag is the first shot where the race
+// time shows no figure (the HUD goes with it); the shots read are those of the 1.1 s of the
+// clock before it (the line 1.5 s before the flag), wherever the race's course puts them.
 class RuziTimeTrialFinish : public RuziTimeTrial {};
 
 TEST_P(RuziTimeTrialFinish, BetweenTheLineAndTheFlagTheRaceTimeAndTheRowsReadTheTimesTheRaceWrote)
@@ -3837,16 +3854,31 @@ TEST_P(RuziTimeTrialFinish, BetweenTheLineAndTheFlagTheRaceTimeAndTheRowsReadThe
     ASSERT_EQ(run_of_mode.laps.size(), 3u);
     const std::string race_time = LapText(run_of_mode.track_time);
     const std::vector<Screenshot>& finish = groups.back();
-    for (std::size_t k = 0; k < finish.size(); ++k) {
-        SCOPED_TRACE("shot " + std::to_string(k + 1) + " of " + std::to_string(finish.size()) + " at the finish");
+    ASSERT_EQ(run_of_mode.stamps.size(), groups.size());
+    const std::vector<fs::file_time_type>& stamps = run_of_mode.stamps.back();
+    std::size_t flag = 0;
+    while (flag < finish.size() &&
+           !Read(m_game, {finish[flag]}, "ovl_time.ini", "STRING_RACE_TIME_VALUE", race_time).text.empty())
+        ++flag;
+    ASSERT_LT(flag, finish.size()) << "the race time shows in each of the " << finish.size() << " shots: no flag";
+    std::size_t first = flag;
+    while (first > 0 && stamps[flag] - stamps[first - 1] <= std::chrono::milliseconds(1100))
+        --first;
+    ASSERT_GE(flag - first, 3u) << flag - first << " shots in the 1.1 s before the flag (from shot " << flag + 1
+                                << " of " << finish.size() << ")";
+    for (std::size_t k = first; k < flag; ++k) {
+        SCOPED_TRACE("shot " + std::to_string(k + 1) + " of " + std::to_string(finish.size()) +
+                     " (the flag from shot " + std::to_string(flag + 1) + ")");
         const ReadText value = Read(m_game, {finish[k]}, "ovl_time.ini", "STRING_RACE_TIME_VALUE", race_time);
         EXPECT_EQ(value.text, race_time) << value.detail;
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = "STRING_LAP_TIME_VALUE_" + std::to_string(i + 1);
-            const std::string time = LapText(run_of_mode.laps[static_cast<std::size_t>(i)]);
-            const ReadText row = Read(m_game, {finish[k]}, "ovl_time.ini", name.c_str(), time);
-            EXPECT_EQ(row.text, time) << name << row.detail;
-        }
+    }
+    const std::vector<Screenshot> before_flag(finish.begin() + static_cast<std::ptrdiff_t>(first),
+                                              finish.begin() + static_cast<std::ptrdiff_t>(flag));
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "STRING_LAP_TIME_VALUE_" + std::to_string(i + 1);
+        const std::string time = LapText(run_of_mode.laps[static_cast<std::size_t>(i)]);
+        const ReadText row = Read(m_game, before_flag, "ovl_time.ini", name.c_str(), time);
+        EXPECT_EQ(row.text, time) << name << row.detail;
     }
 }
 

@@ -184,12 +184,14 @@ inline std::string screenshot_name(std::size_t i)
 // split at that many less one of the widest gaps between the files' times; otherwise at each
 // gap of more than a second. Under a run script the files' times are the script's clock
 // (the game stamps each shot with it), so a pass that a loaded machine stalls in real time
-// does not open a gap.
-inline std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& game, std::size_t presses = 0)
+// does not open a gap. `stamps`, when given, gets each shot's time in the same groups.
+inline std::vector<std::vector<Screenshot>>
+screenshot_groups(const fs::path& game, std::size_t presses = 0,
+                  std::vector<std::vector<fs::file_time_type>>* stamps = nullptr)
 {
     std::vector<fs::path> files;
     std::vector<fs::file_time_type> times;
-    for (std::size_t i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 1000; ++i) {
         const fs::path file = game / screenshot_name(i);
         if (!fs::exists(file))
             break;
@@ -212,10 +214,17 @@ inline std::vector<std::vector<Screenshot>> screenshot_groups(const fs::path& ga
             starts[i] = times[i] - times[i - 1] > std::chrono::seconds(1);
     }
     std::vector<std::vector<Screenshot>> groups;
+    if (stamps)
+        stamps->clear();
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (groups.empty() || starts[i])
+        if (groups.empty() || starts[i]) {
             groups.emplace_back();
+            if (stamps)
+                stamps->emplace_back();
+        }
         groups.back().push_back(read_screenshot(files[i]));
+        if (stamps)
+            stamps->back().push_back(times[i]);
     }
     return groups;
 }

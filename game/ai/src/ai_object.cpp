@@ -35,6 +35,7 @@
 #include "physics_kit/kit.hpp"
 #include "plat/rand.hpp"
 #include "quorsupport/debuglog.hpp"
+#include "traffic_speed.hpp"
 
 // ---- relative positions ----
 
@@ -96,6 +97,43 @@ constexpr float kRolledOverTime = 3.0f;
 constexpr int kBehindSight = 2;
 // How far above where it lay a traffic car is set on its wheels (game units).
 constexpr float kUprightLift = 10.0f;
+// A racer stood this long (s) its stuck test counts it stuck.
+constexpr float kStuckAfter = 4.5f;
+// A racer slower than this (m/s) with its nose this close (m) to another car's outline stands
+// against it; after kAgainstCarStuck (s) so it counts as stuck.
+constexpr float kAgainstCarSpeed = 1.0f;
+constexpr float kAgainstCarGap = 0.2f;
+constexpr float kAgainstCarStuck = 1.0f;
+// Cars further than this (game units) along either axis are not against the car.
+constexpr float kNearCar = 150.0f;
+
+// Whether the car's nose is against another car in play: the player's, an agent's (a cop's own
+// car too, while it looks for a target), a path's (a parked or path car no agent drives).
+bool nose_against_car(int object)
+{
+    if (!ai_valid_object(object))
+        return false;
+    const D3DVECTOR p = ai_car_position(object);
+    const auto against = [object, &p](int other) {
+        if (other == object || !ai_valid_object(other) || main_objects[other].m_active == 0 ||
+            main_objects[other].m_physics == nullptr)
+            return false;
+        const D3DVECTOR q = ai_car_position(other);
+        return std::fabs(q.x - p.x) < kNearCar && std::fabs(q.z - p.z) < kNearCar &&
+               game_ai_detail::way_to_car_ahead(object, other) <= kAgainstCarGap;
+    };
+    if (against(player_info.object))
+        return true;
+    if (CAIManager::Exists())
+        for (int e = 0; e < AI_NUM_FSM_ENTRIES; ++e)
+            if (const CAIObject* a = CAIManager::Instance().GetObject(e);
+                a != nullptr && (against(a->GetObjectIndex()) || against(a->m_OwnObject)))
+                return true;
+    for (int path = 0; path < g_path_count && path < kMaxPaths; ++path)
+        if (against(g_paths[path].object))
+            return true;
+    return false;
+}
 
 // A road, land or extra plane under the point.
 bool ground_under(const D3DVECTOR& p, int chunk)
@@ -607,14 +645,25 @@ int CAIObject::ObjectStuck()
     m_LastPosition = p;
     if (movement >= 4) {
         m_StuckTime = 0;
+        m_AgainstCarTime = 0;
         m_BreakFreeAttempts = 0;
         m_BreakFreeTime = 0;
         return 0;
     }
     const float dt = ai_frame_time();
     m_StuckTime += dt;
+    // Standing with its nose against another car, the racer only presses into it (a car stopped
+    // dead ahead of it, or one it came up behind that stands stuck itself): it counts as stuck a
+    // second after it stood there and breaks free then, instead of pressing on until the stuck
+    // time of a car standing anywhere has run.
+    if (std::fabs(ai_forward_speed(m_ObjectIndex)) < kAgainstCarSpeed && nose_against_car(m_ObjectIndex))
+        m_AgainstCarTime += dt;
+    else
+        m_AgainstCarTime = 0;
+    if (m_AgainstCarTime >= kAgainstCarStuck)
+        m_StuckTime = std::max(m_StuckTime, kStuckAfter);
     const bool debug = ai_debug_on();
-    if (m_StuckTime < 4.5f) {
+    if (m_StuckTime < kStuckAfter) {
         if (debug)
             write_debug_log("%s is NOT stuck [time:%f]\n", m_AgentTypeName.c_str(), static_cast<double>(m_StuckTime));
         m_BreakFreeAttempts = 0;
@@ -632,6 +681,7 @@ int CAIObject::ObjectStuck()
     if (debug)
         write_debug_log("%s - REALLY stuck\n", m_AgentTypeName.c_str());
     m_StuckTime = 0;
+    m_AgainstCarTime = 0;
     m_BreakFreeAttempts = 0;
     m_ReallyStuck = 1;
     return 1;
@@ -681,8 +731,12 @@ int CAIObject::CharacterConditionStillActive()
         fatal_error("%s(%d) : FSM object index (%d) does not belong to a racer", __FILE__, __LINE__, m_FSMIndex);
     const int player = player_info.object;
     if (m_CharacterFlags & 8) {
-        const int d = std::abs(signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(player)));
-        return d >= 1 && d <= 5 && ai_seam_racer_position(m_FSMIndex) < player_info.race_position ? 1 : 0;
+        // Still on where the entry test puts the racer (-1 to 7 chunks ahead of the player) as
+        // well as within 5 chunks of his either way off his chunk: held by the narrower test
+        // alone, a racer on his chunk (or 6 or 7 ahead) entered and left in alternate steps.
+        const int d = signed_chunk_difference(chunk_of(m_ObjectIndex), chunk_of(player));
+        const bool near = (d >= -1 && d <= 7) || (std::abs(d) >= 1 && std::abs(d) <= 5);
+        return near && ai_seam_racer_position(m_FSMIndex) < player_info.race_position ? 1 : 0;
     }
     if (m_CharacterFlags & 16) {
         const int waypoint = valid_object(m_ObjectIndex) ? main_objects[m_ObjectIndex].m_waypoint : -1;

@@ -51,6 +51,11 @@ constexpr int kCopMegaphoneEvent = 7;
 // Slower than this (metres a second) a police car at its path's end stands: it brakes while
 // it goes faster.
 constexpr float kPathEndAtRest = 0.5f;
+// Further than this many chunks behind its target a cop drives along the road, whatever its
+// stage's window: the goal point steering lines the car up with the target's heading, and
+// with the target that far ahead round a bend that line lies beside the road (a cop five
+// chunks behind a racer headed across the land for it and drove off the land's edge).
+constexpr int kGoalChunksBehind = 2;
 
 // The slot offsets of the local cops and of every other kind, read once per run.
 struct CopOffsets {
@@ -260,7 +265,7 @@ void CAICop::DriveToSlot(int preferredSlot, float scale, float speedFactor, int 
         m_Controls.SetBrake(0);
         m_Controls.SetGas(0);
         m_Controls.SetSteer(0);
-    } else if (slot && d >= minChunk) {
+    } else if (slot && d >= std::max(minChunk, -kGoalChunksBehind)) {
         const D3DVECTOR offset = cop_to_world(target->world, cop_scaled(O, scale));
         const D3DVECTOR G{target->position.x + offset.x, target->position.y + offset.y, target->position.z + offset.z};
         const float v = ai_forward_speed(m_TargetObject);
@@ -513,9 +518,10 @@ void CAICop::HandleStateActLikeTraffic()
     // No turbo a chase left on: it would hold the gas full.
     m_Controls.SetHandbrake(false);
     m_Controls.SetTurbo(false);
-    // A car standing in its lane, with a lane beside clear past it: it pulls out round it as a
-    // traffic car does, backing up first when it stands too close to turn out. (It stood
-    // behind a racer held after its finish to the end of the wait.)
+    // A car standing in its lane, with a lane beside clear past it (or, once the player's race
+    // is over, room beside it in its own lane): it pulls out round it as a traffic car does,
+    // backing up first when it stands too close to turn out. (It stood behind a racer held
+    // after its finish to the end of the wait.)
     game_ai_detail::TrafficPass pass;
     if (ai_valid_object(car) && game_ai_detail::find_traffic_pass(car, &pass)) {
         const D3DVECTOR to = game_ai_detail::traffic_pass_target(car, pass);

@@ -50,6 +50,10 @@ constexpr float kInRestLane = 1.0f;
 constexpr float kAlongRestLane = 0.99f;
 constexpr float kMoveOverSpeed = 8.0f;
 constexpr int kMoveOverAhead = 2;
+// It moves over with kMoveOverWay metres of way ahead in that lane for each metre across, and
+// kMoveOverRoom metres more.
+constexpr float kMoveOverWay = 7.0f;
+constexpr float kMoveOverRoom = 2.0f;
 // Slower than kFinishedAtRest (m/s) a finished racer stands; with its handbrake on below
 // kFinishedStopping it is stopping.
 constexpr float kFinishedAtRest = 0.5f;
@@ -468,15 +472,35 @@ void CAIOpponent::HandleStatePenaltyBonus()
 }
 
 namespace {
-// The waypoint of the lane a finished racer comes to rest in, kMoveOverAhead waypoints ahead
-// of its car along that lane, while the car lies more than kInRestLane off the lane's line or
-// is turned off its way; -1 once it is in it, or where its chunk has no such lane. That lane is the one the player's
-// car stands in (lane 0 when that is not known; the outermost lane of the racer's side where
-// it has fewer): the finished cars stand one behind the other in one lane, and the traffic
-// behind them passes them through the lanes beside. Each stopping in the lane it was in, two
-// of them came to rest abreast, closing the road's side, and the traffic stood there to the
-// end of the wait.
-int rest_lane_waypoint(int car)
+// The lane the finished racers come to rest in: the one the player's car is in (lane 0 when
+// that is not known), and whether that lane is settled: his car stands (or the game is
+// over). Held on its handbrake his car slides on for a second or more after his race ends, at
+// times across into the lane beside.
+int player_rest_lane(bool* settled)
+{
+    const int p = player_info.object;
+    *settled = true;
+    if (!ai_valid_object(p))
+        return 0;
+    const RealObject* body = main_objects[p].m_physics;
+    const D3DVECTOR v = body != nullptr ? body->GetVelocity() : D3DVECTOR{};
+    *settled = g_GameState == GS_GAME_OVER || std::hypot(v.x, v.z) < kFinishedAtRest;
+    int lane = 0;
+    if (!find_waypoint_lane(main_objects[p].m_chunk, main_objects[p].m_waypoint, &lane, nullptr))
+        lane = 0;
+    return lane;
+}
+
+// The waypoint of the lane a finished racer comes to rest in (`lane` of its side's lanes;
+// the outermost where it has fewer), kMoveOverAhead waypoints ahead of its car along that
+// lane, while the car lies more than kInRestLane off the lane's line or is turned off its
+// way; -1 once it is in it, or where its chunk has no such lane. The finished cars stand one
+// behind the other in one lane, and the traffic behind them passes them through the lanes
+// beside. Each stopping in the lane it was in, two of them came to rest abreast, closing the
+// road's side, and the traffic stood there to the end of the wait. `level` takes that lane's
+// waypoint of the car's chunk and `off` how far (metres) the car's middle lies off the lane's
+// line.
+int rest_lane_waypoint(int car, int lane, int* level, float* off_line)
 {
     const int chunk = main_objects[car].m_chunk;
     if (chunk < 0 || chunk >= g_road.chunk_count())
@@ -495,10 +519,6 @@ int rest_lane_waypoint(int car)
     const int count = static_cast<int>(right ? right_end - c.m_right_waypoints : left_end - c.m_left_waypoints);
     if (count < 2)
         return -1;
-    int lane = 0;
-    const int p = player_info.object;
-    if (ai_valid_object(p) && !find_waypoint_lane(main_objects[p].m_chunk, main_objects[p].m_waypoint, &lane, nullptr))
-        lane = 0;
     lane = std::clamp(lane, 0, count - 1);
     const int at = right ? c.m_right_waypoints[lane] : c.m_left_waypoints[lane];
     const int next = waypoint_link(at, WPL_NEXT);
@@ -510,6 +530,8 @@ int rest_lane_waypoint(int car)
     if (l <= 0.0f)
         return -1;
     const float off = std::fabs((me.x - a.x) * dz - (me.z - a.z) * dx) / l * kInputUnitsScale;
+    *level = at;
+    *off_line = off;
     const D3DVECTOR f = ai_car_forward(car);
     const float fl = std::hypot(f.x, f.z);
     if (off <= kInRestLane && fl > 0.0f && (f.x * dx + f.z * dz) / (fl * l) >= kAlongRestLane)
@@ -526,32 +548,54 @@ void CAIOpponent::HandleStateFinished()
     // While the player's race goes on, a finished racer rolls on along its lane at no more
     // than a cruise: one that stopped in its lane past the line held the traffic behind it
     // on the line, and the player behind that, for good.
-    if (g_PlayerFinished == 0 && g_GameState != GS_GAME_OVER && ai_valid_object(m_ObjectIndex)) {
-        m_Controls.SetTurbo(false);
-        DriveOnLane();
-        m_Controls.SetHandbrake(false);
-        if (m_TargetBehind == 0 && ai_forward_speed(m_ObjectIndex) > kFinishedCruise)
-            SetCarSpeed(m_FSMIndex, kFinishedCruise);
-        UpdateCarControls(m_FSMIndex);
-        return;
+    if (g_PlayerFinished == 0 && g_GameState != GS_GAME_OVER) {
+        m_RestLane = -1;
+        if (ai_valid_object(m_ObjectIndex)) {
+            m_Controls.SetTurbo(false);
+            DriveOnLane();
+            m_Controls.SetHandbrake(false);
+            if (m_TargetBehind == 0 && ai_forward_speed(m_ObjectIndex) > kFinishedCruise)
+                SetCarSpeed(m_FSMIndex, kFinishedCruise);
+            UpdateCarControls(m_FSMIndex);
+            return;
+        }
     }
+    // The lane to rest in is fixed once the player's car stands; until then it is the one his
+    // car is in, and a racer that has begun to stop looks for it again once it is fixed (read
+    // afresh each step, the lane changed under a racer that had begun to stop in the lane his
+    // sliding car left, and it stayed there, across from the others in his new lane).
+    bool settled = false;
+    const int lane = m_RestLane >= 0 ? m_RestLane : player_rest_lane(&settled);
+    const bool fixed_now = m_RestLane < 0 && settled;
+    if (settled)
+        m_RestLane = lane;
     // Once the player has finished, a racer out of the lane the finished cars rest in moves over
     // into it, slowing to a crawl and braking in full for a car ahead; while that lane beside
     // it is taken (by a car standing there, or one coming up it), it rolls on in its own lane
     // until it is clear. Once it has begun to stop (its handbrake on at a crawl), or where it
     // stands held in its own lane with that lane taken, it stops where it is.
     const float v = ai_valid_object(m_ObjectIndex) ? ai_forward_speed(m_ObjectIndex) : 0.0f;
-    const bool stopping = m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
-    const int rest = ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex) : -1;
+    const bool stopping = !fixed_now && m_Controls.m_Handbrake != 0 && std::fabs(v) < kFinishedStopping;
+    int level = -1;
+    float off = 0.0f;
+    const int rest =
+        ai_valid_object(m_ObjectIndex) && !stopping ? rest_lane_waypoint(m_ObjectIndex, lane, &level, &off) : -1;
     // That lane is clear where no car comes up it or stands in it beside the racer and it has
-    // room to drive on in it (next to a car standing there, it stood for good).
-    const bool clear = rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
-                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, rest) >= kFinishedStopping;
+    // room to move over and stop in it: the car nearest ahead in it, looked for from level with
+    // the racer, is kMoveOverWay metres on for each metre the racer has yet to go across (and
+    // the room a car keeps further), and the racer can stop behind it from its speed. (Looked
+    // for from the lane's point two waypoints on, a car nearer went unseen; and with room only
+    // to stop it was stopped halfway over, across both lanes.)
+    const bool clear =
+        rest >= 0 && game_ai_detail::lane_beside_clear(m_ObjectIndex, rest) &&
+        game_ai_detail::room_behind_car_ahead(m_ObjectIndex, level) >= std::max(kFinishedStopping, std::fabs(v)) &&
+        game_ai_detail::gap_ahead_in_lane(m_ObjectIndex, level) >= kMoveOverRoom + kMoveOverWay * off;
+    bool turned = false;
     if (rest >= 0 && (clear || std::fabs(v) >= kFinishedAtRest ||
                       game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1) >= kFinishedStopping)) {
         // Its own dynamics step, as in its stop (the short-term steer turned it away from the
         // car it came up behind, and it came to rest across the lanes).
-        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? rest : -1);
+        const float room = game_ai_detail::room_behind_car_ahead(m_ObjectIndex, clear ? level : -1);
         const bool closing = v > room;
         const int w = clear && !closing ? rest : waypoint_ahead(m_ObjectIndex, kMoveOverAhead);
         if (w >= 0) {
@@ -560,15 +604,21 @@ void CAIOpponent::HandleStateFinished()
         } else {
             m_Controls.SetSteer(0);
         }
-        SetCarSpeed(m_FSMIndex, std::min(kMoveOverSpeed, room));
-        if (closing) {
-            m_Controls.SetGas(0);
-            m_Controls.SetBrake(100.0f);
+        // With the point it steers for behind it (it ran on past it and spun round, or lies
+        // turned round), it stops where it is below: given gas for that point it drove back
+        // towards the line and came to rest against a car standing there.
+        turned = w >= 0 && m_TargetBehind != 0;
+        if (!turned) {
+            SetCarSpeed(m_FSMIndex, std::min(kMoveOverSpeed, room));
+            if (closing) {
+                m_Controls.SetGas(0);
+                m_Controls.SetBrake(100.0f);
+            }
+            m_Controls.SetHandbrake(false);
+            m_Controls.SetTurbo(false);
+            update_car_dynamics(m_ObjectIndex, m_Controls);
+            return;
         }
-        m_Controls.SetHandbrake(false);
-        m_Controls.SetTurbo(false);
-        update_car_dynamics(m_ObjectIndex, m_Controls);
-        return;
     }
     // In that lane the racer stops where it is with the handbrake on,
     // steered along its lane (for the lane's point two waypoints ahead), so that it comes to
@@ -591,8 +641,12 @@ void CAIOpponent::HandleStateFinished()
     // On the handbrake alone it slid on into a car standing ahead in its lane (the player's
     // held car, a racer that finished just before it) and stood against it: faster than
     // stops it with room behind that car, it brakes in full as well.
-    const bool closing = ai_valid_object(m_ObjectIndex) &&
-                         ai_forward_speed(m_ObjectIndex) > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1);
+    // A racer turned round brakes in full while it still rolls forward (a full brake on a
+    // standing car backs it up), and is held once it stands.
+    const bool closing =
+        ai_valid_object(m_ObjectIndex) &&
+        (turned ? v > kFinishedAtRest
+                : ai_forward_speed(m_ObjectIndex) > game_ai_detail::room_behind_car_ahead(m_ObjectIndex, -1));
     m_Controls.SetGas(0);
     m_Controls.SetBrake(closing ? 100.0f : 0.0f);
     m_Controls.SetTurbo(false);

@@ -1,6 +1,7 @@
 #include "game/ai/race_events.hpp"
 #include "game/ai/racer_agents.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <vector>
@@ -158,6 +159,7 @@ void init_ai_agents()
         a.CreateFSM(RACING);
         init_path_state(r);
         a.m_AgentKind = AI_KIND_RACER;
+        a.m_RestLane = -1;
         if (a.m_ObjectIndex >= 0) {
             int speed = 0, lane = 0;
             backtrack_speed_trigger(a.m_ObjectIndex, &speed, &lane);
@@ -392,24 +394,35 @@ void update_race_positions()
     for (int r = 0; r < n; ++r)
         cars.push_back({agent(r)->m_Distance, agent(r)->m_ObjectIndex, r + 1});
     place_along_shared_direction(cars);
-    if (g_PlayerFinished == 0) {
-        int ahead = 0;
-        for (int r = 0; r < n; ++r)
-            if (race_car_ahead(cars[static_cast<std::size_t>(r) + 1], cars[0]))
-                ++ahead;
-        player_info.race_position = ahead;
-    }
+    std::vector<int> place(cars.size());
+    std::vector<char> finished(cars.size());
+    place[0] = player_info.race_position;
+    finished[0] = g_PlayerFinished != 0 ? 1 : 0;
     for (int r = 0; r < n; ++r) {
-        if (ai_seam_racer_finished(r))
-            continue;
-        int ahead = 0;
-        for (int q = 0; q < n; ++q)
-            if (q != r && race_car_ahead(cars[static_cast<std::size_t>(q) + 1], cars[static_cast<std::size_t>(r) + 1]))
-                ++ahead;
-        if (ahead >= player_info.race_position)
-            ++ahead;
-        ai_seam_set_racer_position(r, ahead);
+        place[static_cast<std::size_t>(r) + 1] = ai_seam_racer_position(r);
+        finished[static_cast<std::size_t>(r) + 1] = ai_seam_racer_finished(r) ? 1 : 0;
     }
+    // The cars that crossed the line hold the first places, in the order they crossed it,
+    // ahead of every car still racing however far that one has since come on the road (a
+    // finished racer rolls on slowly, so the cars behind it pass it past the line). A car
+    // keeps the place it had as it crossed: cars that crossed in one frame keep the order
+    // they had on the road, and one that crossed while a car ahead of it on the road had not
+    // yet takes that car's place, the places closing up, so no two cars ever share one.
+    std::vector<std::size_t> order(cars.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (finished[a] != finished[b])
+            return finished[a] > finished[b];
+        if (finished[a] != 0 && place[a] != place[b])
+            return place[a] < place[b];
+        return race_car_ahead(cars[a], cars[b]);
+    });
+    for (std::size_t p = 0; p < order.size(); ++p)
+        place[order[p]] = static_cast<int>(p);
+    player_info.race_position = place[0];
+    for (int r = 0; r < n; ++r)
+        ai_seam_set_racer_position(r, place[static_cast<std::size_t>(r) + 1]);
 }
 
 int get_racer_index(int object)

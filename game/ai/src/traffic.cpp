@@ -189,13 +189,14 @@ float get_traffic_cruise_speed(int sign, int flags)
         row[0] = s60 - 5, row[1] = s80, row[2] = s120 + 20, row[3] = s80;
         break;
     }
-    if ((flags & TC_TOO_SLOW) != 0)
-        return row[0];
-    if ((flags & TC_TOO_FAST) != 0)
-        return row[1];
-    if ((flags & TC_SPEED_FREAK) != 0)
-        return row[2];
-    return row[3];
+    // The offsets are fixed (m/s): with the limits lowered a slow driver's speed falls towards
+    // nothing (60 km/h for the 120 zone leaves it 1.7 m/s, and the cars behind it crawl along
+    // the road behind it). No driver cruises below half the sign's own speed.
+    const int column = (flags & TC_TOO_SLOW) != 0      ? 0
+                       : (flags & TC_TOO_FAST) != 0    ? 1
+                       : (flags & TC_SPEED_FREAK) != 0 ? 2
+                                                       : 3;
+    return std::max(row[column], 0.5f * row[3]);
 }
 
 void init_traffic_cars()

@@ -845,7 +845,9 @@ void AI_Traffic::HandleStateDriving()
     drive_traffic_car(GetFSMIndex());
     if (!ai_valid_object(car))
         return;
-    const bool meets = player_oncoming(car) || player_in_front_on_waypoint(car);
+    // Once the player's race is over his car is held where it stands: a car behind it does not
+    // honk at it, as it cannot drive on.
+    const bool meets = player_oncoming(car) || (!ai_player_race_over() && player_in_front_on_waypoint(car));
     if (meets && g_HornCar == -1) {
         c_obj_main& o = main_objects[car];
         g_HornCar = car;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/ai/race_events.hpp"
 #include "game/cars/stand_ins.hpp"
@@ -169,12 +171,14 @@ TEST_F(PositionTest, EqualDistancesAreOrderedByWhichCarIsBehind)
     EXPECT_EQ(ai_seam_racer_position(1), 3);
     EXPECT_EQ(get_racer_behind_player(), 2) << "racer 1's car";
 
-    // Finished racers keep their place.
+    // Finished racers keep their place, ahead of the cars still racing however far back
+    // their distance falls.
     ai_seam_set_racer_finished(2, 3);
     Racer(2).m_Distance = -10;
     update_race_positions();
     EXPECT_EQ(ai_seam_racer_position(2), 0);
-    EXPECT_EQ(player_info.race_position, 1);
+    EXPECT_EQ(ai_seam_racer_position(0), 1);
+    EXPECT_EQ(player_info.race_position, 2);
 }
 
 // Cars level on distance on a bend, each judged from its own chunk's direction, can each
@@ -222,6 +226,71 @@ TEST_F(PositionTest, CarsLevelOnDistanceOnABendNeverShareAPlace)
                 EXPECT_EQ(got[i], c.expected[i]) << "car " << i;
             }
         }
+    }
+}
+
+// The cars that crossed the line hold the first places in the order they crossed it, ahead
+// of every car still racing, frame after frame, and no two cars ever show the same place. A
+// case is a run of frames: each sets how far every car has come (its chunk on the road),
+// lets the cars named cross the line and counts the places.
+TEST_F(PositionTest, CarsPastTheLineKeepTheOrderTheyCrossedItInAndNeverShareAPlace)
+{
+    struct Frame {
+        int distance[4];      // the player, racers 0..2
+        const char* crossing; // "p" the player, "0".."2" a racer
+    };
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+        int expected[4]; // the places at the end: the player, racers 0..2
+    };
+    const Case cases[] = {
+        {"the player passes the winner rolling on past the line, then crosses second",
+         {{{4, 5, 3, 2}, ""}, {{5, 6, 3, 2}, "0"}, {{7, 6, 4, 2}, ""}, {{7, 6, 4, 2}, "p"}},
+         {1, 0, 2, 3}},
+        {"a racer passes the winner past the line, the player behind both",
+         {{{2, 5, 4, 1}, ""}, {{2, 6, 5, 1}, "0"}, {{3, 6, 7, 1}, ""}},
+         {2, 0, 1, 3}},
+        {"a racer passes the player standing past the line after his win",
+         {{{5, 4, 3, 2}, ""}, {{6, 4, 3, 2}, "p"}, {{6, 7, 3, 2}, ""}, {{6, 7, 3, 2}, "0"}},
+         {0, 1, 2, 3}},
+        {"two racers cross in one frame: the one further along first",
+         {{{2, 5, 6, 1}, ""}, {{2, 6, 7, 1}, "01"}, {{2, 7, 6, 1}, ""}},
+         {2, 1, 0, 3}},
+        {"the player and a racer cross in one frame, the player further along",
+         {{{6, 5, 3, 2}, ""}, {{7, 6, 3, 2}, "p0"}, {{7, 7, 4, 2}, ""}},
+         {0, 1, 2, 3}},
+        {"a racer crosses while the one ahead of it on the road has not yet",
+         {{{1, 5, 4, 2}, ""}, {{1, 5, 5, 2}, "1"}, {{1, 6, 5, 2}, ""}, {{1, 6, 5, 2}, "0"}},
+         {3, 1, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_ai_seam_recording(true); // no racer finished
+        g_PlayerFinished = 0;
+        int frame = 0;
+        for (const Frame& f : c.frames) {
+            SCOPED_TRACE("frame " + std::to_string(frame++));
+            Place(0, f.distance[0], 0);
+            player_info.chunk_progress = f.distance[0];
+            for (int r = 0; r < 3; ++r) {
+                Place(r + 1, f.distance[r + 1], 1);
+                Racer(r).m_Distance = f.distance[r + 1];
+            }
+            for (const char* k = f.crossing; *k != '\0'; ++k) {
+                if (*k == 'p')
+                    g_PlayerFinished = 1;
+                else
+                    ai_seam_set_racer_finished(*k - '0', *k - '0' + 1);
+            }
+            update_race_positions();
+            const int got[4] = {player_info.race_position, ai_seam_racer_position(0), ai_seam_racer_position(1),
+                                ai_seam_racer_position(2)};
+            EXPECT_THAT(got, testing::UnorderedElementsAre(0, 1, 2, 3));
+        }
+        EXPECT_THAT((std::array<int, 4>{player_info.race_position, ai_seam_racer_position(0), ai_seam_racer_position(1),
+                                        ai_seam_racer_position(2)}),
+                    testing::ElementsAreArray(c.expected));
     }
 }
 

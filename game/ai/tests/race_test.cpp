@@ -44,6 +44,7 @@
 #include "game/cars/racers.hpp"
 #include "game/cars/reposition.hpp"
 #include "game/cars/scripted_driver.hpp"
+#include "game/cars/stand_in_sound.hpp"
 #include "game/cars/stand_ins.hpp"
 #include "game/race/config_files.hpp"
 #include "game/race/game_state.hpp"
@@ -82,7 +83,7 @@ void standing_player(int index)
     scripted_drive(index, 0.0f, 0, main_objects[index].m_side, player_info.controls);
 }
 
-void put_on_lane(int car, int chunk, int lane, float along, float speed);
+void put_on_lane(int car, int chunk, int lane, float along, float speed, float aside = 0.0f, float turn = 0.0f);
 
 class RacerRace : public gametest::CarStage {
 protected:
@@ -771,6 +772,86 @@ TEST_F(RacerRace, ARacerOnItsSideOrRoofIsPutBackOnItsWheelsOnTheRoad)
     }
 }
 
+// A racer runs into the side of a car across its lane, a wrecked racer's car (or a parked
+// police car) held where it stands: racing, or harassing the player (its character
+// IRRITATING, ahead of him in the race) with his car standing in the lane beside two chunks
+// back or on the same chunk (harassing him from its first step to the car). It sets off 3.6 m
+// behind that car, or comes 9 m behind it at 12 m/s. It presses against the standing car no
+// more than 3 s, then backs off and drives on: within 20 s it races on more than a chunk past
+// the standing car. (Any racer pressed on until it had stood 4.5 s, and then for the
+// break-free's roll back: 4.6 s from a standstill, 5.1 s at speed, over the 5 s the field
+// allows two cars in contact. Tested for being stuck only while racing, a harassing racer
+// pressed into it for as long as the player stayed near, 19.5 s; one on his chunk went from
+// harassing him to racing and back in turns, its stuck time running in every other step,
+// 9.1 s.)
+TEST_F(RacerRace, ARacerDoesNotPressLongAgainstACarStandingAcrossItsLane)
+{
+    constexpr int kChunk = kStartChunk + 4;
+    struct Case {
+        const char* name;
+        int flags;              // the racer's character
+        int player_chunk;       // where the player's car stands
+        float player_along;     // metres on along that chunk
+        float gap;              // metres from the racer, in lane 0 of the chunk, to the standing car
+        float racer_speed;      // m/s
+        bool parked_police_car; // the standing car is a parked police car
+    };
+    const Case cases[] = {
+        {"racing, from a standstill", 0, kChunk - 8, 0.0f, 3.6f, 0.0f, false},
+        {"racing, at speed", 0, kChunk - 8, 0.0f, 9.0f, 12.0f, false},
+        {"racing, at speed, into a parked police car", 0, kChunk - 8, 0.0f, 9.0f, 12.0f, true},
+        {"harassing the player two chunks back", 8, kChunk - 2, 0.0f, 3.6f, 0.0f, false},
+        {"harassing the player on its chunk", 8, kChunk, 8.0f, 3.6f, 0.0f, false},
+        {"harassing the player two chunks back, at speed", 8, kChunk - 2, 0.0f, 9.0f, 12.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        Agent(1).ChangeState(TOTAL_LOSS);
+        Agent(2).ChangeState(TOTAL_LOSS);
+        const int racer = g_RacerInfo[0].object, standing = g_RacerInfo[1].object, other = g_RacerInfo[2].object;
+        if (c.parked_police_car) { // a local cop's own car, parked, which no agent drives until it sets off
+            Agent(1).SetObjectIndex(-1);
+            Agent(AI_FIRST_LOCALCOP).m_OwnObject = standing;
+        }
+        put_on_lane(other, kChunk - 8, 0, 0.0f, 0.0f); // out of the way
+        put_on_lane(player_info.object, c.player_chunk, 1, c.player_along, 0.0f);
+        Agent(0).m_CharacterFlags = c.flags;
+        put_on_lane(racer, kChunk, 0, 0.0f, c.racer_speed);
+        put_on_lane(standing, kChunk, 0, c.gap, 0.0f);
+        RealObject& body = *main_objects[standing].m_physics;
+        body.MoveTo(body.GetPosition(), {0, rceng_get_chunk_heading(kChunk, 1) + 1024.0f, 0}); // across the lane
+        const D3DVECTOR hold = body.GetPosition();
+        const D3DMATRIX held = body.GetMatrix();
+        int contact = 0, longest = 0, left_harassment = 0;
+        bool touched = false;
+        for (int frame = 0; frame < static_cast<int>(20.0f / kFrameS); ++frame) {
+            Frame();
+            // Until it runs into the car the player stays where its harassment began.
+            if (c.flags != 0 && !touched && Agent(0).GetFSM()->GetCurrentState() == RACING)
+                ++left_harassment;
+            body.MoveToMatrix(hold, held);
+            body.GetKitObject()->SetCentreVelocity({0, 0, 0});
+            body.GetKitObject()->SetRotationSpeed({0, 0, 0});
+            contact = Touching(racer, standing, 0.2f) ? contact + 1 : 0;
+            touched = touched || contact > 0;
+            longest = std::max(longest, contact);
+        }
+        std::printf("%s: the racer pressed against the standing car %.2f s at the longest\n", c.name,
+                    static_cast<double>(longest * kFrameS));
+        EXPECT_GT(longest, 0) << "the racer ran into the standing car";
+        EXPECT_EQ(left_harassment, 0) << "steps a harassing racer raced before it ran into the car";
+        EXPECT_LE(longest * kFrameS, 3.0f) << "seconds the racer pressed against the standing car";
+        EXPECT_GE(signed_chunk_difference(main_objects[racer].m_chunk, main_objects[standing].m_chunk), 2)
+            << "racing on past the standing car";
+        TearDown();
+        SetUp();
+    }
+}
+
 // A collision of a racer's car reaches the racer's hit memory and the car's damage; a car
 // without an agent is fatal, as is asking for the spin of a car without physics.
 TEST_F(RacerRace, ACollisionCountsAsAHitAndDamagesTheCar)
@@ -847,6 +928,92 @@ protected:
             longest[v] = std::max(longest[v], stood[v]);
         }
     }
+
+    // The horn has a source of its own (kHorn) while this lives; every other sound has none.
+    static constexpr int kHorn = 901;
+    struct HornSource {
+        HornSource()
+        {
+            CarSoundHooks sounds;
+            sounds.create_3d_source = [](const std::string& type) { return type == "TOETER" ? kHorn : -1; };
+            set_car_sound_hooks(sounds);
+        }
+        ~HornSource() { set_car_sound_hooks({}); }
+        HornSource(const HornSource&) = delete;
+        HornSource& operator=(const HornSource&) = delete;
+    };
+
+    // The player's race is over and his car stands held across lanes 0 and 1 of the road's
+    // side on chunk kHeldChunk, its middle 1 m off lane 0's line towards lane 1, turned 40
+    // degrees; the racers stand frozen where they are. Vans 0 and 1 come up in lane 0, 36 and
+    // 72 m behind his car, and van 3 drives away in lane 1, 240 m on; van 2 is left where the
+    // traffic put it. The four vans.
+    static constexpr int kHeldChunk = 40;
+    std::vector<int> HoldThePlayersCarWithVansComingUp()
+    {
+        Start();
+        init_traffic_cars();
+        set_penalty_bonus_active(true);
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        put_on_lane(player_info.object, kHeldChunk, 0, 0.0f, 0.0f, 1.0f, 40.0f);
+        const std::vector<int> vans = Vans();
+        if (vans.size() != 4u)
+            return vans;
+        for (int v = 0; v < 2; ++v)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(v)], rceng_wrap_chunk(kHeldChunk + 40),
+                                     rceng_wrap_chunk(kHeldChunk - 3 - 3 * v), 0, 60.0f / 3.6f);
+        trafficcars::put_in_lane(vans[3], rceng_wrap_chunk(kHeldChunk + 40), rceng_wrap_chunk(kHeldChunk + 20), 1,
+                                 60.0f / 3.6f);
+        return vans;
+    }
+    // The race as it was before HoldThePlayersCarWithVansComingUp, for the next case.
+    void EndHeldRace()
+    {
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+
+    // What each van coming up behind the standing cars did, frame by frame: how long it stood
+    // with one of them ahead (CountStanding), came within 25 cm of a car it must keep off and
+    // sounded the horn (with a HornSource living).
+    struct VansComingUp {
+        std::vector<int> vans, stood, longest_stood, contact, longest_contact, honked;
+        explicit VansComingUp(std::vector<int> coming)
+            : vans(std::move(coming)), stood(vans.size(), 0), longest_stood(vans.size(), 0), contact(vans.size(), 0),
+              longest_contact(vans.size(), 0), honked(vans.size(), 0)
+        {
+        }
+        void Watch(const std::vector<int>& standing, const std::vector<int>& keep_off)
+        {
+            CountStanding(vans, standing, stood, longest_stood);
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                const bool near = std::any_of(keep_off.begin(), keep_off.end(),
+                                              [&](int car) { return Touching(vans[v], car, 0.25f); });
+                contact[v] = near ? contact[v] + 1 : 0;
+                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+                if (main_objects[vans[v]].m_sound_source == kHorn)
+                    ++honked[v];
+            }
+        }
+        // Each van stood at most 30 s, never came within 25 cm of a car it kept off and never honked.
+        void Expect() const
+        {
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                std::printf("van %zu: stood behind the standing cars %.1f s, within 25 cm of another car %.2f s at the "
+                            "longest, honked %.1f s\n",
+                            v, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS, honked[v] * kFrameS);
+                EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the standing cars";
+                EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
+                EXPECT_EQ(honked[v], 0) << "steps van " << v << " honked";
+            }
+        }
+    };
 };
 
 // The three racers finish together, side by side as they left the grid, when the player's
@@ -925,8 +1092,9 @@ TEST_F(FinishedRacersAndTraffic, TrafficPassesRacersThatFinishedTogetherAndTheyT
 }
 
 // A car moved onto lane `lane` of the road's right side at `chunk`, `along` metres on along
-// its way, facing its way and driving along it at `speed` metres a second.
-void put_on_lane(int car, int chunk, int lane, float along, float speed)
+// its way and `aside` metres to its right, facing its way (turned `turn` degrees to the right
+// of it) and driving along it at `speed` metres a second.
+void put_on_lane(int car, int chunk, int lane, float along, float speed, float aside, float turn)
 {
     c_obj_main& o = main_objects[car];
     D3DVECTOR p;
@@ -936,9 +1104,9 @@ void put_on_lane(int car, int chunk, int lane, float along, float speed)
     const float heading = rceng_get_chunk_heading(chunk, 1);
     o.m_physics->MoveTo(p, {0, heading, 0});
     const D3DMATRIX m = o.m_physics->GetMatrix();
-    p.x += along * m.m(2, 0) / kInputUnitsScale;
-    p.z += along * m.m(2, 2) / kInputUnitsScale;
-    o.m_physics->MoveTo(p, {0, heading, 0});
+    p.x += (along * m.m(2, 0) + aside * m.m(0, 0)) / kInputUnitsScale;
+    p.z += (along * m.m(2, 2) + aside * m.m(0, 2)) / kInputUnitsScale;
+    o.m_physics->MoveTo(p, {0, heading + turn * 4096.0f / 360.0f, 0});
     const double v = speed;     // the body's speeds are in metres a second
     kit_activate(*o.m_physics); // a standing car held at rest drives off again
     kit::Object& k = *o.m_physics->GetKitObject();
@@ -1024,13 +1192,11 @@ TEST_F(RacerRace, ARacerFinishingBehindThePlayersHeldCarStopsShortOfIt)
 // the racer (up to 50 m ahead of it, 6 m either side of its way), and the player's car is not
 // pushed. (Braking in full while it steered over into the player's lane, the racer slewed to
 // the road's edge beside the player's car and crept there, closing the lane beside it: the
-// traffic stood behind the player's car to the end of the wait.)
-// Disabled while it fails: with the player's car in lane 0 and the racer coming up lane 1, the
-// racer, moving over, is stopped short of the room kept behind the player's car halfway over,
-// 1.9 m off lane 0's line and 2.1 m off lane 1's, across both lanes, and the vans coming up
-// lane 0 behind it stand there about 40-48 s.
-TEST_F(FinishedRacersAndTraffic,
-       DISABLED_ARacerFinishingAtFullSpeedBehindThePlayersHeldCarComesToRestWhereTrafficPasses)
+// traffic stood behind the player's car to the end of the wait. With the player's car in lane
+// 0 and the racer coming up lane 1, the racer, moving over with room only to stop, was stopped
+// short of the room kept behind the player's car halfway over, 1.9 m off lane 0's line and
+// 2.1 m off lane 1's, across both lanes, and a van coming up lane 0 behind it stood there 48 s.)
+TEST_F(FinishedRacersAndTraffic, ARacerFinishingAtFullSpeedBehindThePlayersHeldCarComesToRestWhereTrafficPasses)
 {
     constexpr int kChunk = 40;
     struct Case {
@@ -1081,6 +1247,437 @@ TEST_F(FinishedRacersAndTraffic,
         TearDown();
         SetUp();
     }
+}
+
+// The player's car stands held past the line in lane 0. A finished racer that ran on past
+// where it was to rest and spun round lies 25 m past his car, its nose towards his car, in his
+// lane or the one beside, standing, sliding on away from his car or rolling back towards it.
+// It stops where it is: it comes at most 4 m nearer his car, never touches it, and stands at
+// the end. (Given gas towards the point it steered for, which lay behind it, such a racer
+// drove back towards the line, stood against a racer resting there and was held in contact
+// with it to the end of the wait.)
+TEST_F(RacerRace, AFinishedRacerTurnedRoundPastItsRestingPointStopsWhereItIs)
+{
+    constexpr int kChunk = 40;
+    constexpr float kPast = 25.0f; // metres along the road past the player's car
+    struct Case {
+        int lane;
+        float speed; // metres a second along the road: backwards for the turned car
+    };
+    for (const Case c : {Case{0, 0.0f}, Case{1, 0.0f}, Case{0, 5.0f}, Case{1, 5.0f}, Case{0, -6.0f}, Case{1, -6.0f}}) {
+        SCOPED_TRACE("the racer in lane " + std::to_string(c.lane) + ", moving " + std::to_string(c.speed) +
+                     " m/s along the road");
+        Start();
+        FinishWithThePlayersCarHeldAt(kChunk, 0);
+        const int player = player_info.object;
+        const int racer = g_RacerInfo[0].object;
+        Agent(0).ChangeState(FINISHED);
+        put_on_lane(racer, kChunk, c.lane, kPast, c.speed, 0.0f, 180.0f);
+        const auto apart = [&] {
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[racer].m_physics->GetPosition();
+            return std::hypot(p.x - q.x, p.z - q.z) * kInputUnitsScale;
+        };
+        const float start = apart();
+        float nearest = start;
+        int contact = 0;
+        for (int frame = 0; frame < 600; ++frame) {
+            Frame();
+            nearest = std::min(nearest, apart());
+            contact += Touching(racer, player) ? 1 : 0;
+        }
+        std::printf("the racer came %.1f m nearer the player's car, touched it %.2f s\n",
+                    static_cast<double>(start - nearest), static_cast<double>(contact * kFrameS));
+        EXPECT_LE(start - nearest, 4.0f) << "metres the racer came nearer the player's car";
+        EXPECT_EQ(contact, 0) << "steps the racer touched the player's car";
+        const D3DVECTOR v = main_objects[racer].m_physics->GetVelocity();
+        EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "the racer at rest";
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The player drives along lane 0 at a town's or a country road's speed with a van following
+// him in his lane (it comes up from 30 m behind, cruising faster than he drives) and another
+// keeping 30 m behind him in the lane beside, and after
+// 15 s his race is over: his car, held on its handbrake, stops in about a second. The van
+// stops behind it or pulls out round it, and never runs into it from behind (a touch while
+// the van's middle is still behind his car's tail); his car stays where it stopped. (Keeping
+// only the room it keeps to a standing car, the van followed him a few metres behind and ran
+// into his car as it stopped.)
+TEST_F(FinishedRacersAndTraffic, AVanFollowingThePlayerStopsBehindHisCarWhenHisRaceEnds)
+{
+    constexpr int kChunk = 40;
+    static float player_kmh = 0.0f;
+    const auto driven_player = [](int index) {
+        scripted_drive(index, player_kmh, 0, main_objects[index].m_side, player_info.controls);
+    };
+    for (const float kmh : {40.0f, 60.0f}) {
+        SCOPED_TRACE("the player at " + std::to_string(static_cast<int>(kmh)) + " km/h");
+        player_kmh = kmh;
+        Start();
+        init_traffic_cars();
+        // The racers stand frozen on the grid, far behind.
+        set_penalty_bonus_active(true);
+        const int player = player_info.object;
+        set_player_input_handler(driven_player);
+        put_on_lane(player, kChunk, 0, 0.0f, kmh / 3.6f);
+        // The van, and a second one at his pace in the lane beside, which it cannot pull out into.
+        const int van = Vans().front();
+        trafficcars::put_in_lane(van, rceng_wrap_chunk(kChunk + 40), kChunk, 0, kmh / 3.6f + 5.0f, -30.0f);
+        trafficcars::put_in_lane(Vans()[1], rceng_wrap_chunk(kChunk + 40), kChunk, 1, kmh / 3.6f, -30.0f);
+        // Bumper to bumper along the player's car: how far the van's nose is behind its tail.
+        const auto gap = [&] {
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[van].m_physics->GetPosition();
+            const D3DMATRIX m = main_objects[player].m_physics->GetMatrix();
+            const float along = ((p.x - q.x) * m._31 + (p.z - q.z) * m._33) / std::hypot(m._31, m._33);
+            return along * kInputUnitsScale - HalfLength(player) - HalfLength(van);
+        };
+        int contact = 0;
+        const auto run_into = [&] {
+            if (Touching(van, player) && gap() > -HalfLength(van))
+                ++contact;
+        };
+        for (int frame = 0; frame < 300; ++frame) {
+            Frame();
+            run_into();
+        }
+        const float followed = gap();
+        std::printf("at %.0f km/h the van followed %.1f m behind the player's car\n", static_cast<double>(kmh),
+                    static_cast<double>(followed));
+        EXPECT_LT(followed, 40.0f) << "the van came up behind the player's car";
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        float stopped_in = -1.0f, least = followed;
+        D3DVECTOR held{};
+        float pushed = 0.0f;
+        for (int frame = 0; frame < 400; ++frame) {
+            Frame();
+            run_into();
+            if (gap() > -HalfLength(van))
+                least = std::min(least, gap());
+            if (stopped_in < 0.0f && AtRest(player)) {
+                stopped_in = (frame + 1) * kFrameS;
+                held = main_objects[player].m_physics->GetPosition();
+            }
+            if (stopped_in >= 0.0f) {
+                const D3DVECTOR now = main_objects[player].m_physics->GetPosition();
+                pushed = std::max(pushed, std::hypot(now.x - held.x, now.z - held.z) * kInputUnitsScale);
+            }
+        }
+        std::printf("the player's car stopped in %.2f s; the van's nose came within %.1f m of its tail\n",
+                    static_cast<double>(stopped_in), static_cast<double>(least));
+        EXPECT_GE(stopped_in, 0.0f) << "the player's car stopped";
+        EXPECT_EQ(contact, 0) << "steps the van touched the player's car from behind";
+        EXPECT_LT(pushed, 0.3f) << "metres the player's car was pushed";
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// How far (metres) a car's middle lies across the road from the line of lane 0 of the
+// road's right side on its chunk, signed by the side of that line it lies on.
+float across_lane0(int car)
+{
+    D3DVECTOR a{}, b{};
+    const int chunk = main_objects[car].m_chunk;
+    rceng_get_waypoint_position(&a, chunk, 0, 1);
+    rceng_get_waypoint_position(&b, rceng_wrap_chunk(chunk + 1), 0, 1);
+    const D3DVECTOR q = main_objects[car].m_physics->GetPosition();
+    const float dx = b.x - a.x, dz = b.z - a.z;
+    return ((q.x - a.x) * dz - (q.z - a.z) * dx) / std::hypot(dx, dz) * kInputUnitsScale;
+}
+
+// The player drives along one lane at 60 km/h behind two racers that finished before him,
+// rolling on ahead of him, one in his lane 30 m ahead and one in the lane beside 40 m ahead.
+// Just as his race ends he steers over for the other lane: his car, held on its handbrake,
+// slides across the lanes for a second before it stands. The racers come to rest one behind
+// the other in one lane, their middles less than 2 m apart across the road (lanes lie 4 m
+// apart), and stand. (With the lane to rest in read afresh each step from the lane of his
+// sliding car, the racer in the lane he left had begun to stop there and stayed, 4.7 m across
+// from the other, which moved over into his new lane: the two closed both lanes.)
+TEST_F(FinishedRacersAndTraffic, RacersFinishedAheadOfThePlayersSlidingCarRestInOneLane)
+{
+    constexpr int kChunk = 40;
+    static int player_lane = 0, new_lane = 0;
+    static bool changing = false;
+    const auto driven_player = [](int index) {
+        scripted_drive(index, 60.0f, changing ? new_lane : player_lane, main_objects[index].m_side,
+                       player_info.controls);
+    };
+    struct Case {
+        int from;
+        int into;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+        SCOPED_TRACE("the player's car from lane " + std::to_string(c.from) + " into lane " + std::to_string(c.into));
+        player_lane = c.from;
+        new_lane = c.into;
+        changing = false;
+        Start();
+        init_traffic_cars();
+        set_player_input_handler(&standing_player);
+        for (int frame = 0; frame < 20; ++frame)
+            Frame();
+        const int player = player_info.object;
+        set_player_input_handler(driven_player);
+        put_on_lane(player, kChunk, c.from, 0.0f, 60.0f / 3.6f);
+        const std::vector<int> racers = {g_RacerInfo[0].object, g_RacerInfo[1].object};
+        put_on_lane(racers[0], kChunk, c.from, 30.0f, 60.0f / 3.6f);
+        put_on_lane(racers[1], kChunk, c.into, 40.0f, 60.0f / 3.6f);
+        put_on_lane(g_RacerInfo[2].object, rceng_wrap_chunk(kChunk + 20), 0, 0.0f, 0.0f);
+        for (int r = 0; r < kRacers; ++r)
+            Agent(r).ChangeState(FINISHED);
+        // Three seconds on at his speed; he steers for the other lane for the last 0.3 s.
+        for (int frame = 0; frame < 60; ++frame) {
+            changing = frame >= 54;
+            Frame();
+        }
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        for (int frame = 0; frame < 600; ++frame)
+            Frame();
+        const float apart = std::fabs(across_lane0(racers[0]) - across_lane0(racers[1]));
+        std::printf("the player's car stands %.1f m across lane 0's line, the racers %.1f and %.1f m\n",
+                    static_cast<double>(across_lane0(player)), static_cast<double>(across_lane0(racers[0])),
+                    static_cast<double>(across_lane0(racers[1])));
+        EXPECT_LT(apart, 2.0f) << "metres across between the two racers";
+        for (const int car : racers) {
+            const D3DVECTOR v = main_objects[car].m_physics->GetVelocity();
+            EXPECT_LT(std::hypot(v.x, v.z), 0.5f) << "car " << car << " at rest";
+        }
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The player drives along one lane at 60 km/h with vans following him in both lanes of the
+// road's side, 36 and 72 m behind him at his pace. Just as his race ends he steers over for
+// the other lane: his car, held on its handbrake, slides on across the lanes and comes to rest
+// between them. The vans get past it: none stands more than 30 s with his car up to 50 m
+// ahead of it (6 m either side of its way), none comes within 25 cm of his car (a scrape to
+// the eye), and his car stays where it stopped. (Seen only by the traffic of the lane whose
+// waypoint it stood on, it was passed at full speed a hand's breadth off in the other lane,
+// and a van in the lane it stood on stood 12 m behind it to the end of the wait.)
+TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarHeldAcrossTwoLanes)
+{
+    constexpr int kChunk = 40;
+    constexpr float kScrape = 0.25f;
+    static int player_lane = 0, new_lane = 0;
+    static bool changing = false;
+    const auto driven_player = [](int index) {
+        scripted_drive(index, 60.0f, changing ? new_lane : player_lane, main_objects[index].m_side,
+                       player_info.controls);
+    };
+    struct Case {
+        int from;
+        int into;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}}) {
+        SCOPED_TRACE("the player's car from lane " + std::to_string(c.from) + " into lane " + std::to_string(c.into));
+        player_lane = c.from;
+        new_lane = c.into;
+        changing = false;
+        Start();
+        init_traffic_cars();
+        // The racers stand frozen on the grid, far behind.
+        set_penalty_bonus_active(true);
+        const int player = player_info.object;
+        set_player_input_handler(driven_player);
+        put_on_lane(player, kChunk, c.from, 0.0f, 60.0f / 3.6f);
+        const std::vector<int> vans = Vans();
+        ASSERT_EQ(vans.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            trafficcars::put_in_lane(vans[static_cast<std::size_t>(i)], rceng_wrap_chunk(kChunk + 40),
+                                     rceng_wrap_chunk(kChunk - 3 - 3 * (i / 2)), i % 2, 60.0f / 3.6f);
+        // Three seconds on at his speed; he steers for the other lane for the last 0.3 s.
+        for (int frame = 0; frame < 60; ++frame) {
+            changing = frame >= 54;
+            Frame();
+        }
+        g_PlayerFinished = 1;
+        g_GameState = GS_PLAYER_FINISHED;
+        std::vector<int> stood(vans.size(), 0), longest_stood(vans.size(), 0);
+        std::vector<int> contact(vans.size(), 0), longest_contact(vans.size(), 0);
+        D3DVECTOR held{};
+        bool stopped = false;
+        float moved = 0.0f;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            CountStanding(vans, {player}, stood, longest_stood);
+            for (std::size_t v = 0; v < vans.size(); ++v) {
+                contact[v] = Touching(vans[v], player, kScrape) ? contact[v] + 1 : 0;
+                longest_contact[v] = std::max(longest_contact[v], contact[v]);
+            }
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            if (!stopped && AtRest(player)) {
+                stopped = true;
+                held = p;
+            }
+            if (stopped)
+                moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
+        }
+        std::printf("the player's car stands %.1f m across lane 0's line\n", static_cast<double>(across_lane0(player)));
+        for (std::size_t v = 0; v < vans.size(); ++v) {
+            std::printf(
+                "van %zu (lane %zu): stood behind the player's car %.1f s, within 25 cm of it %.2f s at the longest\n",
+                v, v % 2, longest_stood[v] * kFrameS, longest_contact[v] * kFrameS);
+            EXPECT_LE(longest_stood[v] * kFrameS, 30.0f) << "van " << v << " stood behind the player's car";
+            EXPECT_EQ(longest_contact[v], 0) << "steps van " << v << " came within 25 cm of the player's car";
+        }
+        EXPECT_TRUE(stopped) << "the player's car came to rest";
+        EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
+        set_penalty_bonus_active(false);
+        g_PlayerFinished = 0;
+        TearDown();
+        SetUp();
+    }
+}
+
+// The player's race is over. His car stands held across lanes 0 and 1 of the road's side, its
+// middle 1 m off lane 0's line towards lane 1 and turned 40 degrees: it closes lane 1 and leaves
+// a van no way past within lane 0 (its front corner reaches 0.9 m over lane 0's line towards the
+// centre line, 2 m off it). Two vans come up in lane 0, 36 and 72 m behind his car. A van comes the other way in the
+// oncoming lane 1 (wide of the way) or in the oncoming lane 0, from 90 m past his car at 50 km/h. The vans get past his
+// car over the centre line once no car comes the other way in their way: none stands more than 30 s with his car up to
+// 50 m ahead of it (6 m either side of its way), none comes within 25 cm of his car or of the van coming the other way,
+// and his car stays where it stood. (Passing only within their own lane, they stood behind his car to the end of the
+// wait.) No van honks at his car while it is held: it cannot drive on. (A van standing behind it honked for as long as
+// it waited.)
+TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarOverTheCentreLineWithNoCarComing)
+{
+    struct Case {
+        const char* name;
+        int oncoming_lane;
+    };
+    const HornSource horn;
+    for (const Case c :
+         {Case{"a van coming in the oncoming lane 1", 1}, Case{"a van coming in the oncoming lane 0", 0}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> vans = HoldThePlayersCarWithVansComingUp();
+        ASSERT_EQ(vans.size(), 4u);
+        const int player = player_info.object;
+        // The van coming the other way (the left side drives against the chunks' order).
+        const int coming = vans[2];
+        trafficcars::put_in_lane(coming, rceng_wrap_chunk(kHeldChunk + 40), rceng_wrap_chunk(kHeldChunk + 8),
+                                 c.oncoming_lane, 50.0f / 3.6f, 6.0f, 0);
+        VansComingUp behind({vans[0], vans[1]});
+        // When each van's side first lies over the centre line (2 m from lane 0's line).
+        std::vector<float> over(behind.vans.size(), -1.0f);
+        // When the van coming the other way goes by the player's car.
+        float went_by = -1.0f;
+        D3DVECTOR held{};
+        bool stopped = false;
+        float moved = 0.0f;
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            std::vector<int> keep_off = {player};
+            if (main_objects[coming].m_active != 0)
+                keep_off.push_back(coming);
+            behind.Watch({player}, keep_off);
+            for (std::size_t v = 0; v < behind.vans.size(); ++v) {
+                float half_w = 0.0f, half_l = 0.0f;
+                CarBox(behind.vans[v], half_w, half_l);
+                if (over[v] < 0.0f && across_lane0(behind.vans[v]) - half_w * kInputUnitsScale < -2.0f)
+                    over[v] = (frame + 1) * kFrameS;
+            }
+            const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+            const D3DVECTOR q = main_objects[coming].m_physics->GetPosition();
+            const D3DMATRIX m = main_objects[player].m_physics->GetMatrix();
+            if (went_by < 0.0f && (q.x - p.x) * m._31 + (q.z - p.z) * m._33 < 0.0f)
+                went_by = (frame + 1) * kFrameS;
+            if (!stopped && AtRest(player)) {
+                stopped = true;
+                held = p;
+            }
+            if (stopped)
+                moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
+        }
+        std::printf("the player's car stands %.1f m across lane 0's line; the van coming the other way went by at "
+                    "%.1f s; the vans over the centre line from %.1f s and %.1f s\n",
+                    static_cast<double>(across_lane0(player)), static_cast<double>(went_by),
+                    static_cast<double>(over[0]), static_cast<double>(over[1]));
+        behind.Expect();
+        EXPECT_TRUE(stopped) << "the player's car came to rest";
+        EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
+        EndHeldRace();
+    }
+}
+
+// The player's race is over. His car stands held as in the test before, 1 m off lane 0's line towards lane 1 and
+// turned 40 degrees; a finished racer rests in lane 0 `past` metres on from his car (on the line, or 0.8 m off it
+// towards the centre line), and another, turned round, in lane 1 6 m further on. Two vans come up in lane 0, 36 and 72
+// m behind his car, with no car coming the other way. They get past the three standing cars over the centre line: none
+// stands more than 30 s with one of them up to 50 m ahead of it (6 m either side of its way), none comes within 25 cm
+// of one of them, and none honks. (A van standing behind his car honked at it for 2.2 s.)
+TEST_F(FinishedRacersAndTraffic, VansGetPastThePlayersCarAndARacerRestingJustPastItInTheirLane)
+{
+    const HornSource horn;
+    struct Case {
+        float past;
+        float aside;
+    };
+    for (const Case c : {Case{4.0f, 0.0f}, Case{8.0f, -0.8f}}) {
+        const float past = c.past;
+        SCOPED_TRACE("the racer resting " + std::to_string(static_cast<int>(past)) + " m on from the player's car, " +
+                     std::to_string(c.aside) + " m off lane 0's line");
+        const std::vector<int> vans = HoldThePlayersCarWithVansComingUp();
+        ASSERT_EQ(vans.size(), 4u);
+        const int resting = g_RacerInfo[0].object, turned = g_RacerInfo[1].object;
+        put_on_lane(resting, kHeldChunk, 0, past, 0.0f, c.aside);
+        put_on_lane(turned, kHeldChunk, 1, past + 6.0f, 0.0f, 0.0f, 180.0f);
+        const std::vector<int> standing = {player_info.object, resting, turned};
+        VansComingUp behind({vans[0], vans[1]});
+        for (int frame = 0; frame < 1200; ++frame) {
+            Frame();
+            behind.Watch(standing, standing);
+        }
+        behind.Expect();
+        EndHeldRace();
+    }
+}
+
+// The player's race is over. A finished racer rests in lane 0, 1.6 m off its line towards lane 1 (lane 1 is not clear
+// past it), and the player's car stands held 10 m on, 0.6 m off lane 0's line towards the centre line and turned 60
+// degrees, across the way of a van passing the racer within lane 0. Two vans come up in lane 0, 36 and 72 m behind.
+// They slow down and stop for his car rather than run into it: none comes within 25 cm of his car or the racer, and his
+// car moves less than 30 cm. (A van passing the racer in its own lane heeded only the cars it passed within the stretch
+// of the pass, and ran into his car standing there, pushing it 0.44 m.)
+TEST_F(FinishedRacersAndTraffic, VansPassingARacerInTheirLaneStopForThePlayersCarStandingInTheirWay)
+{
+    const std::vector<int> vans = HoldThePlayersCarWithVansComingUp();
+    ASSERT_EQ(vans.size(), 4u);
+    const int player = player_info.object, resting = g_RacerInfo[0].object;
+    put_on_lane(resting, kHeldChunk, 0, 0.0f, 0.0f, 1.6f);
+    put_on_lane(player, kHeldChunk, 0, 10.0f, 0.0f, -0.6f, 60.0f);
+    VansComingUp behind({vans[0], vans[1]});
+    D3DVECTOR held{};
+    bool stopped = false;
+    float moved = 0.0f;
+    for (int frame = 0; frame < 1200; ++frame) {
+        Frame();
+        behind.Watch({player, resting}, {player, resting});
+        const D3DVECTOR p = main_objects[player].m_physics->GetPosition();
+        if (!stopped && AtRest(player)) {
+            stopped = true;
+            held = p;
+        }
+        if (stopped)
+            moved = std::max(moved, std::hypot(p.x - held.x, p.z - held.z) * kInputUnitsScale);
+    }
+    for (std::size_t v = 0; v < behind.vans.size(); ++v) {
+        std::printf("van %zu: stood behind the standing cars %.1f s, within 25 cm of another car %.2f s\n", v,
+                    behind.longest_stood[v] * kFrameS, behind.longest_contact[v] * kFrameS);
+        EXPECT_EQ(behind.longest_contact[v], 0) << "steps van " << v << " came within 25 cm of another car";
+    }
+    EXPECT_TRUE(stopped) << "the player's car came to rest";
+    EXPECT_LT(moved, 0.3f) << "metres the player's car was pushed";
+    EndHeldRace();
 }
 
 // ---- the police on the same stage ----
@@ -1331,6 +1928,74 @@ TEST_F(PoliceRace, ARacerSpeedingInTheZoneGetsOneCop)
     EXPECT_THAT(player_seam_calls(), ::testing::Not(::testing::Contains(::testing::HasSubstr("radio event 1"))))
         << "nobody chases the player";
     (void)second;
+}
+
+// A cop in its BOXING stage four chunks behind a racer at the start of the bend of chunks 80 to
+// 86 (the road turns there by some 50 degrees), its car straight or turned out of its lane's
+// direction to either side (as after swerving round a car), keeps to the road through the bend
+// on the racer's tail. Steering for its goal point at the racer, the cop lined up with the
+// racer's heading: that line, drawn back from the racer round the bend, ran beside the road,
+// and a cop turned outwards held its heading across the land until it left the road (in a race
+// it drove off the land's edge); one straight or turned inwards was out of the chase before
+// the bend's end.
+TEST_F(PoliceRace, ACopChasingARacerRoundABendFarAheadKeepsToTheRoad)
+{
+    constexpr int kCopAt = 76;
+    constexpr int kBehind = 4;
+    for (const float turn : {-45.0f, -30.0f, -15.0f, 0.0f, 30.0f}) { // degrees
+        SCOPED_TRACE(::testing::Message() << "the cop turned " << turn << " degrees");
+        const int car = StartWithCop(0.0f);
+        const CAICopTactics& tactics = local_cop_tactics();
+        int boxing = -1;
+        for (int t = 0; t < tactics.GetNrTactics() && boxing < 0; ++t)
+            if (tactics.GetEntry(t, 0).stage == TS_BOXING)
+                boxing = t;
+        ASSERT_GE(boxing, 0) << "the product's tactics box";
+        const int racer = g_RacerInfo[0].object;
+        main_objects[racer].m_active = 1;
+        ASSERT_TRUE(reposition_on_road(racer, kCopAt + kBehind, 0));
+        ASSERT_TRUE(reposition_on_road(car, kCopAt, 0));
+        ASSERT_EQ(activate_cop(car, racer), 1);
+        CAICop& cop = Cop();
+        cop.ChangeState(FOLLOW_TACTIC);
+        cop.m_TacticIndex = boxing;
+        cop.m_TacticStage = 0;
+        cop.m_StageTimer = 0;
+        // The heading's angle units (4096 a turn) grow with the direction's angle from +x
+        // towards +z.
+        RealObject& body = *main_objects[car].m_physics;
+        body.MoveTo(body.GetPosition(), {0.0f, rceng_get_chunk_heading(kCopAt, 1) + turn / 360.0f * 4096.0f, 0.0f});
+        const float a = turn * 3.14159265f / 180.0f;
+        const D3DVECTOR d = g_road.chunk(kCopAt).m_direction;
+        const float n = std::hypot(d.x, d.z);
+        const D3DVECTOR heading{(d.x * std::cos(a) - d.z * std::sin(a)) / n, 0,
+                                (d.x * std::sin(a) + d.z * std::cos(a)) / n};
+        const auto set_speed = [](int object, const D3DVECTOR& way, float speed) {
+            kit::Object* k = main_objects[object].m_physics->GetKitObject();
+            k->SetCentreVelocity({speed * way.x, k->CentreVelocity().y, speed * way.z});
+        };
+        // The racer held at 30 m/s along the road; the cop set off at 21 m/s along its heading.
+        int off = -1;
+        D3DVECTOR at{0, 0, 0};
+        int frame = 0;
+        for (; frame < 400 && ai_chunk_of(car) < 90 && off < 0; ++frame) {
+            const D3DVECTOR r = g_road.chunk(ai_chunk_of(racer)).m_direction;
+            const float rn = std::hypot(r.x, r.z);
+            set_speed(racer, {r.x / rn, 0, r.z / rn}, 30.0f);
+            if (frame < 2)
+                set_speed(car, heading, 21.0f);
+            Frame();
+            at = ai_car_position(car);
+            if (!over_road_triangles(at, ai_chunk_of(car)))
+                off = frame;
+        }
+        EXPECT_EQ(off, -1) << "off the road at frame " << off << " on chunk " << ai_chunk_of(car) << " at (" << at.x
+                           << ", " << at.z << ")";
+        EXPECT_EQ(State(cop), FOLLOW_TACTIC) << "still chasing";
+        EXPECT_GE(ai_chunk_of(car), 88) << "through the bend by frame " << frame;
+        TearDown();
+        SetUp();
+    }
 }
 
 // A chasing cop's car turning faster than 10 is put back on the road only once the spin has

@@ -201,6 +201,31 @@ TEST_F(TrafficChoice, CruiseSpeedBySignAndCharacter)
     g_AIDifficulty = saved;
 }
 
+// With the speed limits lowered (INTEL.INI's 120 km/h limit set to 60 km/h, the 60 km/h one to
+// 20 km/h) no driver cruises below half the speed of the sign it drives by: the fixed offsets
+// left a slow driver in the 120 zone 1.7 m/s (6 km/h) and one in the 60 zone less than nothing,
+// and the cars behind it crawled after it along the road. At the limits as they come every
+// speed is as in the table above.
+TEST_F(TrafficChoice, WithTheLimitsLoweredNoDriverCruisesBelowHalfItsSignsSpeed)
+{
+    const AIDifficulty saved = g_AIDifficulty;
+    g_AIDifficulty.max_speed60 = 20 * 0.2777778f;
+    g_AIDifficulty.max_speed80 = 80 * 0.2777778f;
+    g_AIDifficulty.max_speed120 = 60 * 0.2777778f;
+    struct Sign {
+        int sign;
+        float limit; // the sign's own speed (m/s)
+    };
+    for (const Sign s : {Sign{4, g_AIDifficulty.max_speed60}, Sign{5, g_AIDifficulty.max_speed80},
+                         Sign{6, g_AIDifficulty.max_speed120}, Sign{8, g_AIDifficulty.max_speed80}})
+        for (const int character : {TC_TOO_SLOW, TC_TOO_FAST, TC_SPEED_FREAK, TC_GRANNY}) {
+            const float speed = get_traffic_cruise_speed(s.sign, 1 + character);
+            std::printf("sign %d, character %d: %.1f km/h\n", s.sign, character, static_cast<double>(speed * 3.6f));
+            EXPECT_GE(speed, 0.5f * s.limit - 1e-4f) << "sign " << s.sign << ", character " << character;
+        }
+    g_AIDifficulty = saved;
+}
+
 // ---- the road ----
 
 // A road of 40 chunks with two right lanes; object 0 is the player's car, the traffic

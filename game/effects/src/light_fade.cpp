@@ -69,8 +69,11 @@ int handle_police_light_fade(int object)
     }
     const int alpha = fade_object_lights(object);
     if (alpha == 0) {
+        // Gone from sight, it is gone from the road too: it no longer collides. (Only out of
+        // the simulation, it stayed where it lay as an unseen fixed block, and a car that
+        // drove into it stood there for good.)
         if (o.m_physics != nullptr)
-            kit_switch_simulation(*o.m_physics, false);
+            kit_switch_collision(*o.m_physics, false);
         o.m_active = 0;
     }
     return alpha;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/object_loop.hpp"
+#include "game/effects/light_fade.hpp"
 #include "game/race/game_actions.hpp"
 #include "gen/track_objects.hpp"
 #include "physics/objects.hpp"
@@ -83,6 +85,36 @@ TEST_F(Handlers, AConeAtRestAfterItsHitStandsAgainAndLaterHitsChangeNothing)
         Hit(cone);
         EXPECT_EQ(State(cone), s);
     }
+}
+
+// A knocked cone that has faded out is gone: a heavy block (a car's weight, the cone's
+// shape) slid at the place where it lies slides on through it. (Kept there as a fixed block,
+// unseen, it stopped whatever met it: a traffic car stood against it to the end of the race.)
+TEST_F(Handlers, AConeThatHasFadedOutStopsNothingThatComesWhereItLies)
+{
+    const int cone = Record(TOB_PILON);
+    main_objects[cone].set_light_color(0x00FFFFFFu);
+    int alpha = handle_police_light_fade(cone);
+    for (int f = 0; f < 200 && alpha != 0; ++f) {
+        Frame();
+        alpha = handle_police_light_fade(cone);
+    }
+    ASSERT_EQ(alpha, 0) << "the cone faded out";
+    const D3DVECTOR at = main_objects[cone].m_physics->GetPosition();
+    // The block 1 m short of it along x, pushed towards it.
+    const int block =
+        add_main_object_mesh(at.x - 10.0f, at.y, at.z, 0, 0, 0, main_objects[cone].get_mesh(), -1, nullptr, 0, -1);
+    main_objects[block].m_chunk = main_objects[cone].m_chunk;
+    init_main_object_physics(block, 0, 0, 0, 0, 0, 0, 1000.0f, 0.5f, 0.1f, 0, nullptr, 0, 0);
+    rceng_register_physics_object(block);
+    main_objects[block].apply_impulse(20000, 0, 0, 0, 0, 0);
+    float furthest = -1.0f;
+    for (int f = 0; f < 100; ++f) {
+        update_physics_objects();
+        furthest = std::max(furthest, (main_objects[block].m_physics->GetPosition().x - at.x) * kInputUnitsScale);
+    }
+    std::printf("the block came %.2f m past the faded cone's middle\n", static_cast<double>(furthest));
+    EXPECT_GT(furthest, 0.5f) << "metres past the faded cone's middle";
 }
 
 TEST_F(Handlers, ALampThatCameToRestIsNotHitAgain)

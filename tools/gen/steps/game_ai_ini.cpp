@@ -77,11 +77,17 @@ std::vector<std::string> statetable_ini()
 {
     std::vector<std::string> l = {"; Transitions of the agents' state machines: COUNT, then lines",
                                   "; \"from-state, to-state, expected result, decision\"."};
-    // The racers: the stuck test first, so it runs in every RACING frame; a wreck, the
-    // penalty bonus's freeze and the characters' harassment of the player, each left again
-    // when its condition ends. No ANY line: it would fire from FINISHED.
+    // The racers: the stuck test first, so it runs in every frame of racing and of each
+    // harassment of the player (held against a car while harassing him, a racer tested only
+    // while racing pressed into it for as long as he stayed near); a wreck, the penalty
+    // bonus's freeze and the characters' harassment of the player, each left again when its
+    // condition ends. No ANY line: it would fire from FINISHED.
     static const std::vector<std::string> racer = {
         "RACING, BREAK_FREE, 1, ObjectStuck",
+        "IRRITATING, BREAK_FREE, 1, ObjectStuck",
+        "AGGRESSIVE, BREAK_FREE, 1, ObjectStuck",
+        "PUSHING_LEFT, BREAK_FREE, 1, ObjectStuck",
+        "PUSHING_RIGHT, BREAK_FREE, 1, ObjectStuck",
         "BREAK_FREE, RACING, 1, BreakTimeElapsed",
         "RACING, TOTAL_LOSS, 1, IsTotalLoss",
         "RACING, PENALTY_BONUS, 1, PenaltyBonusActive",

@@ -222,6 +222,8 @@ public:
     std::uint8_t m_Stuck = 0;
     D3DVECTOR m_LastPosition{0, 0, 0};
     float m_StuckTime = 0;
+    // How long the racer has stood with its nose against another car.
+    float m_AgainstCarTime = 0;
     int m_BreakFreeAttempts = 0;
     float m_BreakFreeTime = 0;
     std::uint8_t m_TargetBehind = 0;
@@ -234,6 +236,9 @@ public:
     // How long the car has lain on its side or roof.
     float m_RolledOverTime = 0;
     int m_AgentKind = AI_KIND_RACER;
+    // A finished racer: the lane (of its side's lanes) it comes to rest in once the player's
+    // race is over, fixed when it first sees his car stand; -1 until then.
+    int m_RestLane = -1;
     int m_BehaviorIndex = 0;
     // Super cop: its target gap (chunks), target-slow timer, stage kind and last-stage flag.
     int m_SuperCopTargetGap = 0;

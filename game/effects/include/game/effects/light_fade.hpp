@@ -8,7 +8,8 @@
 // object is drawn alpha-blended (mode 3) from the fade's first step.
 int fade_object_lights(int object);
 // A track object's fade step: the two police light animations never fade (their state
-// goes to 0); an object whose light is out leaves the simulation and goes inactive.
+// goes to 0); an object whose light is out leaves the simulation and the collisions (it
+// is no longer seen, so nothing meets it) and goes inactive.
 int handle_police_light_fade(int object);
 
 // Tests: the settings are read again at the next fade.
