@@ -51,6 +51,9 @@ constexpr int kCopMegaphoneEvent = 7;
 // Slower than this (metres a second) a police car at its path's end stands: it brakes while
 // it goes faster.
 constexpr float kPathEndAtRest = 0.5f;
+// The longest a police car stands at its path's end while the player races (seconds): then it
+// drives on as traffic.
+constexpr float kPathEndStand = 10.0f;
 
 // The slot offsets of the local cops and of every other kind, read once per run.
 struct CopOffsets {
@@ -582,9 +585,19 @@ void CAICop::HandleStateFollowPath()
             ai_seam_stop_object_sound(car);
         return;
     }
-    // At its end: braking while it rolls, nothing once it stands (a brake held at rest
-    // would back the car up). A plain body, which slides without friction, is slowed on
-    // its body as a traffic car at a red light is.
+    // At its end it stands in the lane it drove onto: while the player races, it drives on as
+    // traffic once it has stood there kPathEndStand s (standing there until the player was far
+    // away, it held a slow player's car behind it for minutes).
+    if (!ai_player_race_over()) {
+        m_PathStandTime = std::fabs(ai_forward_speed(car)) < 1.0f ? m_PathStandTime + ai_frame_time() : 0.0f;
+        if (m_PathStandTime >= kPathEndStand) {
+            ChangeState(ACT_LIKE_TRAFFIC);
+            return;
+        }
+    }
+    // Braking while it rolls, nothing once it stands (a brake held at rest would back the car
+    // up). A plain body, which slides without friction, is slowed on its body as a traffic car
+    // at a red light is.
     m_Controls.SetSteer(0);
     m_Controls.SetGas(0);
     m_Controls.SetBrake(ai_forward_speed(car) > kPathEndAtRest ? 100.0f : 0.0f);
