@@ -56,6 +56,9 @@ constexpr float kPathEndAtRest = 0.5f;
 // with the target that far ahead round a bend that line lies beside the road (a cop five
 // chunks behind a racer headed across the land for it and drove off the land's edge).
 constexpr int kGoalChunksBehind = 2;
+// The longest a police car stands at its path's end while the player races (seconds): then it
+// drives on as traffic.
+constexpr float kPathEndStand = 10.0f;
 
 // The slot offsets of the local cops and of every other kind, read once per run.
 struct CopOffsets {
@@ -587,9 +590,19 @@ void CAICop::HandleStateFollowPath()
             ai_seam_stop_object_sound(car);
         return;
     }
-    // At its end: braking while it rolls, nothing once it stands (a brake held at rest
-    // would back the car up). A plain body, which slides without friction, is slowed on
-    // its body as a traffic car at a red light is.
+    // At its end it stands in the lane it drove onto: while the player races, it drives on as
+    // traffic once it has stood there kPathEndStand s (standing there until the player was far
+    // away, it held a slow player's car behind it for minutes).
+    if (!ai_player_race_over()) {
+        m_PathStandTime = std::fabs(ai_forward_speed(car)) < 1.0f ? m_PathStandTime + ai_frame_time() : 0.0f;
+        if (m_PathStandTime >= kPathEndStand) {
+            ChangeState(ACT_LIKE_TRAFFIC);
+            return;
+        }
+    }
+    // Braking while it rolls, nothing once it stands (a brake held at rest would back the car
+    // up). A plain body, which slides without friction, is slowed on its body as a traffic car
+    // at a red light is.
     m_Controls.SetSteer(0);
     m_Controls.SetGas(0);
     m_Controls.SetBrake(ai_forward_speed(car) > kPathEndAtRest ? 100.0f : 0.0f);
