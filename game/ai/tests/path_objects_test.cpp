@@ -451,8 +451,8 @@ TEST_F(PathObjects, PathTrafficCarsStandFromTheLoadAndDriveFromTheFiring)
     EXPECT_EQ(driven, 9);
 
     // At the end of its path: 13/16/19 leave play with their traffic entry once out of the
-    // player's sight (in it they drive on, the siren ended), 15/18/21 join traffic, 14/17/20
-    // stop on their path.
+    // player's sight (in it they drive on, a police car's siren ended), 15/18/21 join
+    // traffic, 14/17/20 stop on their path.
     for (int i = 0; i < 9; ++i)
         AgentOf(g_paths[i].object)->m_PathPoint = 3;
     std::vector<int> cars;
@@ -469,7 +469,8 @@ TEST_F(PathObjects, PathTrafficCarsStandFromTheLoadAndDriveFromTheFiring)
             ASSERT_TRUE(main_objects.get_used(car));
             EXPECT_TRUE(main_objects[car].m_handler == &path_traffic_handler);
             EXPECT_GT(AgentOf(car)->m_TrafficControl[1], 0.0f);
-            EXPECT_EQ(std::count(g_Sound.played.begin(), g_Sound.played.end(), car), 0);
+            // A police car's siren ended, a civilian car's engine heard.
+            EXPECT_EQ(std::count(g_Sound.played.begin(), g_Sound.played.end(), car), i < 6 ? 0 : 1);
         } else {
             EXPECT_EQ(main_objects[car].m_handler == &traffic_car_handler, kind == 2);
         }
