@@ -1645,7 +1645,7 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                                            kInTweakMode, kWithTheSpeedLimitsLowered,
                                            kWithTheSpeedLimitsLoweredOverOneLap, kWithoutLocalCops, kWithoutTraffic,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
-                                           kWithThePlayerAt60AndBothCops, kInOneLap),
+                                           kWithThePlayerAt60AndBothCops, kInOneLap, kInOneLapWithThePlayerAt25),
                          kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldHeld,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
@@ -1653,9 +1653,5 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldHeld,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
                                            kWithThePlayerAt60AndBothCops, kInOneLap, kInOneLapWithThePlayerAt25),
                          kRowName);
-// The driven checks on the player's car at 25 km/h, run by hand: the police car that drives
-// in from the land at chunk 103 is taken out of play at its path's end on the road, in the
-// slow player's view (every other check of the row holds).
-INSTANTIATE_TEST_SUITE_P(DISABLED_Field, FullFieldDriven, ::testing::Values(kInOneLapWithThePlayerAt25), kRowName);
 
 } // namespace

@@ -749,8 +749,25 @@ int path_traffic_handler(int object)
             take_waypoint_side(a, get_nearest_waypoint(object, -1));
         a.ChangeState(DRIVING);
         main_objects[object].m_handler = &traffic_car_handler;
+    } else if ((kind == 13 || kind == 16 || kind == 19) && !ai_out_of_player_sight(object)) {
+        // Where the player sees it, it drives on in its lane as traffic drives (its room to
+        // the car ahead, round a standing one), a police car's siren ended, a civilian car's
+        // engine heard, until it is out of his sight: a car that vanished there was seen to.
+        // The side of the lane it drove onto is its side from now on (taken once; the point
+        // counter past the path's end marks it).
+        if (a.m_PathPoint == count) {
+            if (main_objects[object].m_chunk >= 0 && main_objects[object].m_chunk < g_road.chunk_count())
+                take_waypoint_side(a, get_nearest_waypoint(object, -1));
+            ++a.m_PathPoint;
+        }
+        if (kind == 19)
+            ai_seam_handle_object_sound(object, 1);
+        else
+            ai_seam_stop_object_sound(object);
+        drive_traffic_car(e);
     } else if (kind == 13 || kind == 16 || kind == 19) {
-        // The path no longer owns the car: the race's end must not free it a second time.
+        // Out of the player's sight it leaves play. The path no longer owns the car: the
+        // race's end must not free it a second time.
         if (g_paths[a.m_PathIndex].object == object)
             g_paths[a.m_PathIndex].object = -1;
         release_horn(object);

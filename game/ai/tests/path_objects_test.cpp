@@ -450,24 +450,38 @@ TEST_F(PathObjects, PathTrafficCarsStandFromTheLoadAndDriveFromTheFiring)
         driven += CAIManager::Instance().GetObject(e)->GetObjectIndex() != -1 ? 1 : 0;
     EXPECT_EQ(driven, 9);
 
-    // At the end of its path: 13/16/19 freed with their traffic entry, 15/18/21 join
+    // At the end of its path: 13/16/19 leave play with their traffic entry once out of the
+    // player's sight (in it they drive on, a police car's siren ended), 15/18/21 join
     // traffic, 14/17/20 stop on their path.
     for (int i = 0; i < 9; ++i)
         AgentOf(g_paths[i].object)->m_PathPoint = 3;
     std::vector<int> cars;
     for (int i = 0; i < 9; ++i)
         cars.push_back(g_paths[i].object);
+    g_Sound.played.clear();
     for (int i = 0; i < 9; ++i)
         path_traffic_handler(cars[static_cast<std::size_t>(i)]);
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(13 + i);
-        const int kind = (13 + i - 13) % 3; // 0 freed, 1 stops, 2 joins traffic
+        const int car = cars[static_cast<std::size_t>(i)];
+        const int kind = (13 + i - 13) % 3; // 0 leaves play, 1 stops, 2 joins traffic
         if (kind == 0) {
-            EXPECT_EQ(g_paths[i].object, -1);
-            EXPECT_FALSE(main_objects.get_used(cars[static_cast<std::size_t>(i)]));
+            ASSERT_TRUE(main_objects.get_used(car));
+            EXPECT_TRUE(main_objects[car].m_handler == &path_traffic_handler);
+            EXPECT_GT(AgentOf(car)->m_TrafficControl[1], 0.0f);
+            // A police car's siren ended, a civilian car's engine heard.
+            EXPECT_EQ(std::count(g_Sound.played.begin(), g_Sound.played.end(), car), i < 6 ? 0 : 1);
         } else {
-            EXPECT_EQ(main_objects[cars[static_cast<std::size_t>(i)]].m_handler == &traffic_car_handler, kind == 2);
+            EXPECT_EQ(main_objects[car].m_handler == &traffic_car_handler, kind == 2);
         }
+    }
+    main_objects[m_player].m_chunk = 50;
+    for (int i = 0; i < 9; i += 3)
+        path_traffic_handler(cars[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 9; i += 3) {
+        SCOPED_TRACE(13 + i);
+        EXPECT_EQ(g_paths[i].object, -1);
+        EXPECT_FALSE(main_objects.get_used(cars[static_cast<std::size_t>(i)]));
     }
     const int before = UsedObjects();
     exit_paths();
