@@ -753,6 +753,31 @@ float speed_behind_car_ahead(int car, int look_ahead, const game_ai_detail::Traf
     return most;
 }
 
+// Once the player's race is over, whether the car's way over to the lane beside (from its
+// middle to the point it steers for) is clear: no point round the outline of another car,
+// the one it passes too, within its half width and kPassClearance of it. (A car held
+// standing aslant towards the lane beside, clear of that lane's line, lies across that way;
+// the car then keeps to its own lane, or goes over later, nearer or past it.)
+bool way_over_clear(int car, const game_ai_detail::TrafficPass& pass)
+{
+    if (!ai_player_race_over())
+        return true;
+    const Flat me = flat(ai_car_position(car)), to = flat(game_ai_detail::traffic_pass_target(car, pass));
+    const float room = car_half_width(car) + kPassClearance;
+    const auto across = [&](int o) {
+        if (o == car || !ai_valid_object(o) || main_objects[o].m_active == 0)
+            return false;
+        const std::array<Flat, 4 * kOutlineSteps> outline = car_outline(o);
+        return std::any_of(outline.begin(), outline.end(),
+                           [&](const Flat& c) { return distance_to_segment(c, me, to) < room; });
+    };
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e)
+        if (across(ai.GetObject(e)->GetObjectIndex()))
+            return false;
+    return !across(player_info.object);
+}
+
 } // namespace
 
 namespace game_ai_detail {
@@ -840,9 +865,13 @@ bool find_traffic_pass(int car, TrafficPass* pass)
     for (const WaypointLink side : {WPL_SECOND_SIDE, WPL_FIRST_SIDE}) {
         const int q = waypoint_link(w, side);
         if (valid_waypoint(q) && lane_clear_to_pass(car, q, blocker)) {
-            pass->blocker = blocker;
-            pass->lane = q;
-            pass->own_lane = false;
+            TrafficPass over;
+            over.blocker = blocker;
+            over.lane = q;
+            over.own_lane = false;
+            if (!way_over_clear(car, over))
+                continue;
+            *pass = over;
             return true;
         }
     }
