@@ -1649,7 +1649,8 @@ INSTANTIATE_TEST_SUITE_P(Field, FullFieldDriven,
                          kRowName);
 INSTANTIATE_TEST_SUITE_P(Field, FullFieldHeld,
                          ::testing::Values(kWithoutTheHorn, kWithTheSuperCop, kWithEuroCops, kWithBothCops,
-                                           kInTweakMode, kWithTheSpeedLimitsLowered, kWithoutLocalCops, kWithoutTraffic,
+                                           kInTweakMode, kWithTheSpeedLimitsLowered,
+                                           kWithTheSpeedLimitsLoweredOverOneLap, kWithoutLocalCops, kWithoutTraffic,
                                            kWithThePlayerAt60, kWithFourOpponentsAndBothCops,
                                            kWithThePlayerAt60AndBothCops, kInOneLap, kInOneLapWithThePlayerAt25),
                          kRowName);
