@@ -249,7 +249,11 @@ bool step()
         if (cmd == "wait") {
             if (!s.waiting) {
                 s.waiting = true;
-                s.waitUntil = plat::clock().now_ms() + static_cast<std::uint64_t>(std::max(0, number(rest, l.number)));
+                // The real clock reads whole milliseconds: the line may start up to one
+                // before the next reading, so a real-time wait ends a reading later to
+                // last its whole time. The script's own clock starts on a whole one.
+                s.waitUntil = plat::clock().now_ms() + static_cast<std::uint64_t>(std::max(0, number(rest, l.number))) +
+                              (s.realTime ? 1 : 0);
             }
             if (plat::clock().now_ms() < s.waitUntil) {
                 if (s.realTime)
