@@ -163,22 +163,30 @@ TEST_F(RunScript, TextsListTheShowingControls)
 }
 
 // After "realtime" the real clock runs: timers fire as time passes and a wait takes its
-// time, while the loop waits for input.
+// time, while the loop waits for input. A form line waits in real time as well: here for
+// the form the timer's third tick shows, however little of the time a loaded machine gives
+// the loop. A timer never fires sooner than its interval after its last tick (the clock
+// reads whole milliseconds: more than 49 ms of real time), so the ticks are at most one
+// more than the run's real time holds 49 ms.
 TEST_F(RunScript, RealTimeLinesLetTheClockRun)
 {
     const fs::path script = dir.path() / "real.txt";
-    testsupport::write_text(script, "form TForm\nrealtime\nwait 300\nquit\n");
+    testsupport::write_text(script, "form TForm\nrealtime\nwait 300\nform Second\nquit\n");
     Program p;
     int ticks = 0;
     auto* timer = new gui::TTimer(p.main);
     timer->SetInterval(50);
-    timer->OnTimer = [&](dsk::TObject*) { ++ticks; };
+    timer->OnTimer = [&](dsk::TObject*) {
+        if (++ticks == 3)
+            gui::Application().CreateForm<Second>()->Show();
+    };
     gui::InstallRunScript(script.string());
     const auto start = std::chrono::steady_clock::now();
     gui::Application().Run();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(ran, std::chrono::milliseconds(300));
     EXPECT_GE(ticks, 3);
-    EXPECT_LE(ticks, 12);
+    EXPECT_LE(ticks, ran.count() / 49 + 1) << "in " << ran.count() << " ms";
 }
 
 TEST_F(RunScript, BadLinesEndTheProgramWithTheirNumber)
