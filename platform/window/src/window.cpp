@@ -127,6 +127,30 @@ int end_on_lost_display(void* display)
     fatal_exit(1);
 }
 
+// A request written to the display's connection after the server closed its end raises
+// SIGPIPE, whose default action ended the program on the spot, without the text or its log:
+// Xlib looks at the connection before each write, but the server can close it between the
+// look and the write. Where the program leaves SIGPIPE at its default, it is caught by a
+// handler that does nothing: the write fails as a broken pipe, and Xlib hands the lost
+// connection to end_on_lost_display. A caught signal (unlike an ignored one) takes its
+// default action again in a program started by exec.
+void take_broken_pipe(int)
+{
+}
+
+void catch_broken_pipes()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL)
+        return;
+    struct sigaction action {};
+    action.sa_handler = take_broken_pipe;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 bool start_sdl_video()
 {
     if (g_sdl_video)
@@ -136,8 +160,10 @@ bool start_sdl_video()
     g_sdl_video = true;
     // Set once SDL's X11 driver holds its connection (after any handler SDL sets of its own).
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0 && xlib().set_io_error_handler)
+    if (driver && std::strcmp(driver, "x11") == 0 && xlib().set_io_error_handler) {
         xlib().set_io_error_handler(end_on_lost_display);
+        catch_broken_pipes();
+    }
     return true;
 }
 

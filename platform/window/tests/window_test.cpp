@@ -17,6 +17,9 @@
 #include "testsupport/testsupport.hpp"
 #include "testsupport/xserver.hpp"
 
+// Last: Xlib's headers (through SDL's) define short macro names.
+#include <SDL2/SDL_syswm.h>
+
 namespace {
 
 std::vector<std::uint32_t> g_seen;
@@ -281,12 +284,20 @@ TEST_F(SdlKeyTest, KeyChecksSeeSdlKeysOnAMovingAndOnAStillClock)
     EXPECT_TRUE(plat::key_down(plat::VK_F12));
 }
 
-// The X server going away under a window (the display closed, the server killed) ends the
-// program as its fatal path does: the text naming the display on stderr, the lost-display
-// hook (where the game logs it), the fatal exit's hook (the log written out) and exit code 1,
-// and no exit handler (Xlib's own handler ended it by exit, whose handlers destroyed the
-// program's statics in the middle of a frame).
-TEST(LostDisplay, EndsTheProgramAsTheFatalPathWithoutItsExitHandlers)
+// How a program with a window on an X server ended when the server went away: its status
+// (waitpid), what it wrote on stderr and what its hooks wrote.
+struct DisplayLossEnd {
+    int status = 0;
+    std::string said;
+    std::string hooked;
+};
+
+// Runs a program (a child process) whose frames show and hide its window on an Xvfb, and ends
+// the server under it. Xlib looks at the connection before each write, but the server can
+// close its end between the look and the write; with `write_first` the program meets the loss
+// that way every time: once the server has ended, its first touch of the connection is a
+// request written straight to it. Without it the frames simply go on.
+void end_display_under_program(bool write_first, DisplayLossEnd& end)
 {
     auto x = std::make_unique<testsupport::XServer>(320, 200);
     ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
@@ -294,11 +305,14 @@ TEST(LostDisplay, EndsTheProgramAsTheFatalPathWithoutItsExitHandlers)
     const std::string errors = (dir.path() / "stderr.txt").string();
     const std::string hooks = (dir.path() / "hooks.txt").string();
     int ready[2];
+    int gone[2];
     ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(gone), 0);
     const pid_t program = ::fork();
     ASSERT_GE(program, 0);
     if (program == 0) {
         ::close(ready[0]);
+        ::close(gone[1]);
         if (!std::freopen(errors.c_str(), "w", stderr))
             ::_exit(90);
         static std::FILE* g_hooks = std::fopen(hooks.c_str(), "w");
@@ -318,9 +332,23 @@ TEST(LostDisplay, EndsTheProgramAsTheFatalPathWithoutItsExitHandlers)
             ::_exit(91);
         plat::show_window(w, plat::SW_SHOWNORMAL);
         plat::queued_messages();
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(plat::sdl_window(w), &info) || info.subsystem != SDL_SYSWM_X11)
+            ::_exit(94);
+        const int connection = ConnectionNumber(info.info.x11.display);
         const char one = 1;
         if (::write(ready[1], &one, 1) != 1)
             ::_exit(92);
+        if (write_first) {
+            char done = 0;
+            if (::read(gone[0], &done, 1) != 0) // its end: the server has ended
+                ::_exit(95);
+            // X's NoOperation request (opcode 127, one 4-byte unit).
+            const unsigned char no_operation[4] = {127, 0, 1, 0};
+            if (::write(connection, no_operation, sizeof no_operation) >= 0)
+                ::_exit(96); // the server's end was still open
+        }
         // The program's frames go on until the display goes.
         for (int i = 0; i < 1000; ++i) {
             plat::queued_messages();
@@ -330,21 +358,41 @@ TEST(LostDisplay, EndsTheProgramAsTheFatalPathWithoutItsExitHandlers)
         std::exit(93);
     }
     ::close(ready[1]);
+    ::close(gone[0]);
     char one = 0;
     ASSERT_EQ(::read(ready[0], &one, 1), 1) << testsupport::read_text(errors);
     ::close(ready[0]);
-    x.reset(); // the display closes
-    int status = 0;
-    ASSERT_EQ(::waitpid(program, &status, 0), program);
-    const std::string said = testsupport::read_text(errors);
-    ASSERT_TRUE(WIFEXITED(status)) << status << said;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
-    EXPECT_NE(said.find("X connection to :"), std::string::npos) << said;
-    EXPECT_NE(said.find(" lost: the display closed"), std::string::npos) << said;
-    EXPECT_EQ(said.find("exit handlers ran"), std::string::npos) << said;
-    const std::string hooked = testsupport::read_text(hooks);
-    EXPECT_EQ(hooked.find("lost display: X connection to :"), 0u) << hooked;
-    EXPECT_NE(hooked.find(" lost: the display closed\nfatal exit\n"), std::string::npos) << hooked;
+    x.reset(); // the display closes (the server has ended when this returns)
+    ::close(gone[1]);
+    ASSERT_EQ(::waitpid(program, &end.status, 0), program);
+    end.said = testsupport::read_text(errors);
+    end.hooked = testsupport::read_text(hooks);
+}
+
+// The X server going away under a window (the display closed, the server killed) ends the
+// program as its fatal path does: the text naming the display on stderr, the lost-display
+// hook (where the game logs it), the fatal exit's hook (the log written out) and exit code 1,
+// and no exit handler (Xlib's own handler ended it by exit, whose handlers destroyed the
+// program's statics in the middle of a frame); also when the program finds the loss as it
+// writes to the server (a broken pipe, whose signal ended it at once, without its log).
+TEST(LostDisplay, EndsTheProgramAsTheFatalPathWithoutItsExitHandlers)
+{
+    for (const bool write_first : {false, true}) {
+        SCOPED_TRACE(write_first ? "found as the program writes" : "found as the frames go on");
+        DisplayLossEnd end;
+        end_display_under_program(write_first, end);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const std::string& said = end.said;
+        ASSERT_TRUE(WIFEXITED(end.status)) << end.status << said;
+        EXPECT_EQ(WEXITSTATUS(end.status), 1) << said;
+        EXPECT_NE(said.find("X connection to :"), std::string::npos) << said;
+        EXPECT_NE(said.find(" lost: the display closed"), std::string::npos) << said;
+        EXPECT_EQ(said.find("exit handlers ran"), std::string::npos) << said;
+        const std::string& hooked = end.hooked;
+        EXPECT_EQ(hooked.find("lost display: X connection to :"), 0u) << hooked;
+        EXPECT_NE(hooked.find(" lost: the display closed\nfatal exit\n"), std::string::npos) << hooked;
+    }
 }
 
 } // namespace
