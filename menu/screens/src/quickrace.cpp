@@ -385,6 +385,9 @@ TFrmQRResultLoose::TFrmQRResultLoose(plat::gui::TComponent* owner) : TQuickRaceS
 {
     BtnHelp->SetVisible(false);
     BtnQuit->SetVisible(false);
+    // The first screen of the flows after a race: there is no way back from it (the game's
+    // flow, re-chosen on a step back, does not list it), as on the screen of a won race.
+    BtnPrevious->SetVisible(false);
 }
 
 void TFrmQRResultLoose::AfterConstruction()

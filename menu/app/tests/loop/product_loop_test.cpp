@@ -143,4 +143,61 @@ TEST(ProductLoop, QuickRaceFromTheMenuThroughTheGameAndBack)
         EXPECT_NE(records.find(tab), std::string::npos) << tab << "\n" << records;
 }
 
+// A quick race left before its end: the menu, started again, says so on a screen that is
+// the first of its way on, so it offers no Previous (pressed, it found no way back and
+// stopped the menu with an error box); its Next leads on to the main screen.
+TEST(ProductLoop, AfterARaceLeftBeforeItsEndTheScreenLeadsOnToTheMainScreen)
+{
+    testsupport::ScratchDir dir;
+    const fs::path root = fs::canonical(dir.path()) / "product";
+    ASSERT_NO_FATAL_FAILURE(looptest::copy_product(root));
+
+    const fs::path menuScript = dir.path() / "menu.txt";
+    testsupport::write_text(menuScript, "form TfrmIntro2\n"
+                                        "key SPACE\n"
+                                        "form TFrmNameEntryNew\n"
+                                        "text Tester\n"
+                                        "key RETURN\n"
+                                        "form TFrmMainWindow\n"
+                                        "click BtnRadio1\n"
+                                        "click BtnNext\n"
+                                        "form TFrmQRSelectType\n"
+                                        "click BtnRadio3\n"
+                                        "click BtnNext\n"
+                                        "form TFrmQRSelectTrack\n"
+                                        "click BtnNext\n"
+                                        "form TFrmQRSelectCar\n"
+                                        "click BtnNext\n"
+                                        "form TFrmShowControls\n"
+                                        "click BtnOk\n"
+                                        "run\n"
+                                        "form TFrmQRResultLoose\n"
+                                        "texts loose.txt\n"
+                                        "click BtnNext\n"
+                                        "form TFrmMainWindow\n"
+                                        "texts main.txt\n"
+                                        "click BtnQuit\n"
+                                        "form TFrmRequester\n"
+                                        "click BtnOk\n");
+    const fs::path gameScript = dir.path() / "ruzi.txt";
+    // Escape, then Y to leave the race, long before the finish.
+    testsupport::write_text(gameScript, "draw_3d off\nframe_ms 50\ndrive\nkey 2000 27 down\nkey 2100 27 up\n"
+                                        "key 3000 89 down\nkey 3100 89 up\nquit 8000\n");
+
+    const int code = looptest::run_launcher(root, menuScript, gameScript);
+    ASSERT_NE(code, -1);
+    EXPECT_EQ(code, 0);
+    const std::string game = (root / "Game" / "Ini" / "GAME.INI").string();
+    ASSERT_EQ(plat::get_private_profile_string("PLAYER", "finished", "", game.c_str()), "0");
+
+    ASSERT_TRUE(fs::exists(dir.path() / "loose.txt"));
+    const std::string loose = testsupport::read_text(dir.path() / "loose.txt");
+    EXPECT_NE(loose.find("TxtContent\tThe race was not finished.\t"), std::string::npos) << loose;
+    EXPECT_EQ(loose.find("BtnPrevious\t"), std::string::npos) << loose;
+    EXPECT_NE(loose.find("BtnNext\tNext\t"), std::string::npos) << loose;
+    ASSERT_TRUE(fs::exists(dir.path() / "main.txt"));
+    EXPECT_NE(testsupport::read_text(dir.path() / "main.txt").find("Choose the kind of game you want to play."),
+              std::string::npos);
+}
+
 } // namespace
