@@ -705,6 +705,11 @@ int path_traffic_handler(int object)
     const int kind = path.type;
     const float dt = ai_frame_time();
     const int count = std::min(path.point_count, kMaxPathPoints);
+    // The side of the lane the car drove onto (nearest of either side's) becomes its side.
+    const auto take_lane_side = [&] {
+        if (main_objects[object].m_chunk >= 0 && main_objects[object].m_chunk < g_road.chunk_count())
+            take_waypoint_side(a, get_nearest_waypoint(object, -1));
+    };
     if (a.m_PathPoint < count) {
         const D3DVECTOR me = ai_car_position(object);
         D3DVECTOR t = path.points[a.m_PathPoint].position;
@@ -745,19 +750,29 @@ int path_traffic_handler(int object)
     } else if (kind == 15 || kind == 18 || kind == 21) {
         // It joins the traffic on the lane it drove onto: the side of that lane (nearest of
         // either side's) is its side from now on, the one whose lanes it follows.
-        if (main_objects[object].m_chunk >= 0 && main_objects[object].m_chunk < g_road.chunk_count())
-            take_waypoint_side(a, get_nearest_waypoint(object, -1));
+        take_lane_side();
         a.ChangeState(DRIVING);
         main_objects[object].m_handler = &traffic_car_handler;
-    } else if ((kind == 13 || kind == 16 || kind == 19) && !ai_out_of_player_sight(object)) {
+    } else if (kind == 13 || kind == 16 || kind == 19) {
+        if (ai_out_of_player_sight(object)) {
+            // Out of the player's sight it leaves play. The path no longer owns the car: the
+            // race's end must not free it a second time.
+            if (g_paths[a.m_PathIndex].object == object)
+                g_paths[a.m_PathIndex].object = -1;
+            release_horn(object);
+            // The police car leaves with its siren.
+            ai_seam_stop_object_sound(object);
+            DeleteTrafficObject(object);
+            free_main_object(object);
+            return 1;
+        }
         // Where the player sees it, it drives on in its lane as traffic drives (its room to
         // the car ahead, round a standing one), a police car's siren ended, a civilian car's
         // engine heard, until it is out of his sight: a car that vanished there was seen to.
         // The side of the lane it drove onto is its side from now on (taken once; the point
         // counter past the path's end marks it).
         if (a.m_PathPoint == count) {
-            if (main_objects[object].m_chunk >= 0 && main_objects[object].m_chunk < g_road.chunk_count())
-                take_waypoint_side(a, get_nearest_waypoint(object, -1));
+            take_lane_side();
             ++a.m_PathPoint;
         }
         if (kind == 19)
@@ -765,17 +780,6 @@ int path_traffic_handler(int object)
         else
             ai_seam_stop_object_sound(object);
         drive_traffic_car(e);
-    } else if (kind == 13 || kind == 16 || kind == 19) {
-        // Out of the player's sight it leaves play. The path no longer owns the car: the
-        // race's end must not free it a second time.
-        if (g_paths[a.m_PathIndex].object == object)
-            g_paths[a.m_PathIndex].object = -1;
-        release_horn(object);
-        // The police car leaves with its siren.
-        ai_seam_stop_object_sound(object);
-        DeleteTrafficObject(object);
-        free_main_object(object);
-        return 1;
     }
     if (kind < 13 || kind > 18) {
         update_traffic_light_glow(object, 1);

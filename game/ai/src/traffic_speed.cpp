@@ -162,6 +162,17 @@ float speed_along_way(int car, int other)
     return ai_forward_speed(other) * (g.x * fx + g.z * fz);
 }
 
+// Whether `holds` is true of any car of the field: every AI car's object, then the player's.
+template <class Holds>
+bool any_field_car(const Holds& holds)
+{
+    CAIManager& ai = CAIManager::Instance();
+    for (int e = 0; e < ai.GetObjectCount(); ++e)
+        if (holds(ai.GetObject(e)->GetObjectIndex()))
+            return true;
+    return holds(player_info.object);
+}
+
 // Points round the outline of the car's box on the road (metres), kOutlineSteps along each edge
 // from each corner: a line crossing the box passes within a step of one of them.
 constexpr int kOutlineSteps = 4;
@@ -687,11 +698,7 @@ bool lane_clear_to_pass(int car, int q, int blocker, bool own = false, float own
             nearest = std::min(nearest, ((c.x - me.x) * f.x + (c.z - me.z) * f.z) / fl);
         return nearest - closing * pass_time < past && near(line.size());
     };
-    CAIManager& ai = CAIManager::Instance();
-    for (int e = 0; e < ai.GetObjectCount(); ++e)
-        if (in_lane(ai.GetObject(e)->GetObjectIndex()))
-            return false;
-    return !in_lane(player_info.object);
+    return !any_field_car(in_lane);
 }
 
 // Whether the car passing is clear of the blocker across the lane's way: every corner of it
@@ -771,11 +778,7 @@ bool way_over_clear(int car, const game_ai_detail::TrafficPass& pass)
         return std::any_of(outline.begin(), outline.end(),
                            [&](const Flat& c) { return distance_to_segment(c, me, to) < room; });
     };
-    CAIManager& ai = CAIManager::Instance();
-    for (int e = 0; e < ai.GetObjectCount(); ++e)
-        if (across(ai.GetObject(e)->GetObjectIndex()))
-            return false;
-    return !across(player_info.object);
+    return !any_field_car(across);
 }
 
 } // namespace
